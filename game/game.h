@@ -1,0 +1,36 @@
+#pragma once
+// Game play: the game loop, the player's controls, the ships, the status
+// panel, the messages and the combat routines.
+
+#include <string>
+
+#include "program/state.h"
+
+namespace orv {
+
+void PlayGame(SharedState& s);
+void DrawPlayfield(SharedState& s);
+void NextLevel(SharedState& s);
+
+// Key handlers of slots 15 to 22.
+void OnUp(SharedState& s);
+void OnDown(SharedState& s);
+void OnLeft(SharedState& s);
+void OnRight(SharedState& s);
+void OnFire(SharedState& s);
+void OnBomb(SharedState& s);
+void OnPause(SharedState& s);
+void OnEscape(SharedState& s);
+
+void DrawShip(SharedState& s, int who);
+void StartEnemy(SharedState& s, int j);
+
+void ShowStatus(SharedState& s, const std::string& kind);
+void ShowMessage(SharedState& s, const std::string& kind);
+
+void EnemyNearPlayer(SharedState& s, int j);
+void MoveShots(SharedState& s);
+void CheckEnergy(SharedState& s);
+void ExplosionStep(SharedState& s);
+
+}  // namespace orv

@@ -1,0 +1,122 @@
+#pragma once
+// The VGA adapter: mode-13 screen memory (320 x 200, one palette index a
+// pixel), the 256-entry palette, the 80 x 25 text screen, the viewport, the
+// text window and cursor, and every drawing, text and image operation.
+//
+// Each operation returns the emulated time it costs (see pacing.h); the
+// Machine adds it to its clock. Errors are thrown as RuntimeError.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/indexed_array.h"
+#include "platform/time.h"
+
+namespace orv {
+
+struct PaletteEntry {
+  uint8_t red = 0, green = 0, blue = 0;  // 0 to 63 each
+};
+
+struct TextCell {
+  uint8_t character = ' ';  // code page 437
+  uint8_t attribute = 7;    // low nibble foreground, bits 4-6 background, bit 7 blink
+};
+
+enum class ClearPart { Whole, Viewport };
+enum class PutAction { Copy, Xor };
+
+class Display {
+ public:
+  static constexpr int kWidth = 320;
+  static constexpr int kHeight = 200;
+  static constexpr int kTextColumns = 80;
+  static constexpr int kTextRows = 25;
+
+  Display();  // text mode 0, as the program was started from
+
+  // Mode 13 (graphics) or 0 (text); clears the screen. Mode 13 loads the
+  // standard VGA default palette. Anything else: error 5.
+  Nanos SetScreenMode(int mode);
+  Nanos SetTextSize(int columns, int rows);
+  Nanos ClearScreen(ClearPart part);
+  Nanos SetPalette(int index, int64_t packed);
+
+  Nanos DrawLine(int x1, int y1, int x2, int y2, int colour);
+  Nanos DrawBox(int x1, int y1, int x2, int y2, int colour);
+  Nanos FillBox(int x1, int y1, int x2, int y2, int colour);
+  Nanos PlotPixel(int x, int y, int colour);
+  Nanos DrawCircle(int x, int y, double radius, int colour);
+
+  Nanos GetImage(int x1, int y1, int x2, int y2, ImageArray& array, int index);
+  Nanos PutImage(const ImageArray& array, int index, int x, int y, PutAction action);
+
+  Nanos SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fill,
+                    std::optional<int> border);
+  Nanos ResetViewport();
+
+  Nanos SetTextWindow(int top, int bottom);
+  Nanos SetTextColour(int foreground);
+  Nanos SetTextColour(int foreground, int background);
+  Nanos MoveCursor(std::optional<int> row, std::optional<int> column,
+                   std::optional<bool> visible, std::optional<int> start,
+                   std::optional<int> stop);
+  // s holds code page 437 bytes.
+  Nanos PrintText(const std::string& s, bool line_end);
+  Nanos PrintNumber(double value, bool line_end, bool bare);
+
+  // Copies for screen files: n bytes into screen memory from byte offset
+  // `offset` on (screen memory is the pixels, row after row); bytes that
+  // would fall beyond the 64000 bytes of the screen are dropped.
+  Nanos CopyToScreen(size_t offset, const uint8_t* bytes, size_t n);
+  std::array<uint8_t, kWidth * kHeight> ScreenBytes() const { return pixels_; }
+
+  // What the hosts and tests read.
+  int mode() const { return mode_; }
+  uint8_t Pixel(int x, int y) const { return pixels_[y * kWidth + x]; }
+  const std::array<uint8_t, kWidth * kHeight>& pixels() const { return pixels_; }
+  const std::array<PaletteEntry, 256>& palette() const { return palette_; }
+  const std::array<TextCell, kTextColumns * kTextRows>& text() const { return text_; }
+  const TextCell& Cell(int row, int column) const {  // 1-based, text mode
+    return text_[(row - 1) * kTextColumns + (column - 1)];
+  }
+  int cursor_row() const { return cursor_row_; }
+  int cursor_column() const { return cursor_column_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  int text_foreground() const { return foreground_; }
+  int text_background() const { return background_; }
+
+  // Set by every change of the screen or the palette; the Machine clears it
+  // when it has presented the screen.
+  bool dirty() const { return dirty_; }
+  void ClearDirty() { dirty_ = false; }
+
+ private:
+  int mode_ = 0;
+  std::array<uint8_t, kWidth * kHeight> pixels_{};
+  std::array<PaletteEntry, 256> palette_{};
+  std::array<TextCell, kTextColumns * kTextRows> text_{};
+
+  // Viewport, inclusive, in screen coordinates.
+  int view_x1_ = 0, view_y1_ = 0, view_x2_ = kWidth - 1, view_y2_ = kHeight - 1;
+
+  int window_top_ = 1, window_bottom_ = 24;
+  int cursor_row_ = 1, cursor_column_ = 1;
+  bool cursor_visible_ = true;
+  int cursor_start_ = 13, cursor_stop_ = 14;
+  int foreground_ = 7, background_ = 0;
+
+  bool dirty_ = true;
+};
+
+// The standard VGA mode-13 default palette.
+const std::array<PaletteEntry, 256>& DefaultPalette();
+
+// The number format of PRINT: a sign position (blank or minus), up to 7
+// significant digits, no decimal point for an integral value, no zero before
+// the point of a fraction. Without the trailing blank.
+std::string FormatNumber(double value);
+
+}  // namespace orv

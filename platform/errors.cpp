@@ -1,0 +1,10 @@
+#include "platform/errors.h"
+
+namespace orv {
+
+RuntimeError::RuntimeError(int number)
+    : number_(number), text_("run-time error " + std::to_string(number)) {}
+
+void Fail(int number) { throw RuntimeError(number); }
+
+}  // namespace orv

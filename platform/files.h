@@ -1,0 +1,53 @@
+#pragma once
+// Sequential files on numbered channels, read and written item by item,
+// and the binary screen files. Names are plain file names in the current
+// directory.
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/time.h"
+
+namespace orv {
+
+enum class FileMode { Read, Write };
+
+class Files {
+ public:
+  Files();
+  ~Files();  // closes every channel; a channel still open for writing is discarded
+
+  // Channels 1 to 255 (else error 52). A missing file for reading: 53.
+  // Writing truncates; the new contents replace the old file only when the
+  // channel is closed, so a failed or interrupted write keeps the old file.
+  void OpenFile(const std::string& name, FileMode mode, int channel);
+  void CloseFile(int channel);   // a failed write: 61
+  void CloseAll();
+  bool AtEndOfFile(int channel);
+
+  // Items as INPUT # reads them. Reading past the end: 62; a number that
+  // does not fit the variable: 6; a channel not open for reading: 52 / 54.
+  void ReadItem(int channel, int16_t& value);
+  void ReadItem(int channel, float& value);
+  void ReadItem(int channel, std::string& value);
+
+  // Numbers as PRINT # writes them with a trailing blank: no separator, no
+  // line end.
+  void WriteItem(int channel, int16_t value);
+  void WriteItem(int channel, float value);
+
+  // Whole files for screen files. ReadWhole: 53 when missing.
+  // WriteWhole replaces the file; a failed or short write: 61.
+  static std::string ReadWhole(const std::string& name, size_t max_bytes);
+  static void WriteWhole(const std::string& name, const std::string& bytes);
+
+ private:
+  struct Channel;
+  Channel& Open(int channel, FileMode mode);
+  std::map<int, std::unique_ptr<Channel>> channels_;
+};
+
+}  // namespace orv

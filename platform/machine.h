@@ -1,0 +1,155 @@
+#pragma once
+// The emulated DOS machine: every operation the program calls, under the
+// names the program uses. One object; the program's routines reach the
+// machine only through it.
+//
+// Every operation starts with a step boundary: the host's pending events
+// are taken in, presses that match an enabled or held key slot mark it,
+// and one queued key event runs its handler (its slot held while it runs;
+// other slots' handlers may nest). Nothing is dispatched inside the error
+// trap, WaitKey or foreground music.
+//
+// Time: each operation costs emulated time (pacing.h); the machine waits
+// whenever its clock runs ahead of the host's, and presents the screen at
+// most once a frame while it waits. A program that polls the clock or the
+// keyboard without anything changing is put to sleep until the next tick,
+// key or frame: the machine never busy-waits.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/indexed_array.h"
+#include "platform/keyboard.h"
+#include "platform/sound.h"
+#include "platform/time.h"
+
+namespace orv {
+
+class Machine {
+ public:
+  explicit Machine(Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // ---- Display ----
+  void SetScreenMode(int mode);
+  void SetTextSize(int columns, int rows);
+  void ClearScreen(ClearPart part = ClearPart::Whole);
+  void SetPalette(int index, int64_t packed);
+  void DrawLine(int x1, int y1, int x2, int y2, int colour);
+  void DrawBox(int x1, int y1, int x2, int y2, int colour);
+  void FillBox(int x1, int y1, int x2, int y2, int colour);
+  void PlotPixel(int x, int y, int colour);
+  void DrawCircle(int x, int y, double radius, int colour);
+  void GetImage(int x1, int y1, int x2, int y2, ImageArray& array, int index);
+  void PutImage(const ImageArray& array, int index, int x, int y, PutAction action);
+  void SetViewport(int x1, int y1, int x2, int y2, std::optional<int> fill = {},
+                   std::optional<int> border = {});
+  void ResetViewport();
+  void SetTextWindow(int top, int bottom);
+  void SetTextColour(int foreground);
+  void SetTextColour(int foreground, int background);
+  void MoveCursor(std::optional<int> row, std::optional<int> column = {},
+                  std::optional<bool> visible = {}, std::optional<int> start = {},
+                  std::optional<int> stop = {});
+  void PrintText(const std::string& text, bool line_end);
+  void PrintNumber(double value, bool line_end, bool bare = false);
+  void LoadScreen(const std::string& name, int offset = 0);
+  void SaveScreen(const std::string& name, int offset = 0, int length = 64000);
+
+  // ---- Sound ----
+  void PlayMusic(const std::string& music);
+  void PlayTone(double frequency, double duration_ticks);
+  void Beep();
+
+  // ---- Keyboard ----
+  void DefineKey(int slot, int flags, int scan);
+  void SetKeyHandler(int slot, std::function<void()> handler);
+  void EnableKey(int slot);
+  void DisableKey(int slot);
+  void HoldKey(int slot);
+  std::string ReadKey();
+  std::string WaitKey();
+  void SetKeyboardFlags(int mask);
+  void RunCommand(const std::string& command);
+
+  // ---- Clock and random numbers ----
+  float Timer();
+  float Random();
+  void Randomize(double seed);
+
+  // ---- Files ----
+  void OpenFile(const std::string& name, FileMode mode, int channel);
+  void CloseFile(int channel);
+  bool AtEndOfFile(int channel);
+  void ReadItem(int channel, int16_t& value);
+  void ReadItem(int channel, float& value);
+  void ReadItem(int channel, std::string& value);
+  void WriteItem(int channel, int16_t value);
+  void WriteItem(int channel, float value);
+
+  // ---- The program's end and its error trap ----
+  // Closes the files, stops the sound and throws ProgramEnd.
+  [[noreturn]] void EndProgram();
+  // From now on no key handler is dispatched (the error trap is running).
+  void EnterErrorTrap() { in_error_trap_ = true; }
+
+  // ---- For hosts and tests ----
+  Display& display() { return display_; }
+  const Display& display() const { return display_; }
+  Keyboard& keyboard() { return keyboard_; }
+  SoundQueue& sound() { return sound_; }
+  const MusicState& music() const { return music_; }
+  Host& host() { return host_; }
+  Nanos clock() const { return clock_; }
+  uint64_t boundaries() const { return boundaries_; }
+
+ private:
+  // The step boundary at the start of every operation. Clock reads and
+  // keyboard polls say what they are, for the idle detection.
+  enum class Operation { Other, Timer, ReadKey };
+  void Step(Operation op = Operation::Other);
+  // Takes the host's pending events into the keyboard.
+  void TakeInput();
+  void RunHandler(int slot);
+  // Adds an operation's emulated cost and waits while the clock is ahead.
+  void Spend(Nanos cost);
+  // Presents when due and sleeps on the host until `until` (or, for key
+  // waits, until input arrives). Returns true when input is pending.
+  bool Idle(Nanos until, WaitReason reason);
+  void PresentIfDue(Nanos now);
+  int64_t CurrentTick() const;          // clock ticks since midnight
+  Nanos TickStart(int64_t tick) const;  // machine time at which a tick begins
+  void StopSound();                     // empties the queue, silences the speaker
+
+  Host& host_;
+  Display display_;
+  Keyboard keyboard_;
+  Files files_;
+  SoundQueue sound_;
+  MusicState music_;
+
+  Nanos clock_ = 0;             // emulated time since start
+  Nanos last_present_ = -kForever / 2;
+  uint64_t boundaries_ = 0;
+  double time_of_day_at_start_ = 0;
+  bool in_error_trap_ = false;
+
+  // Idle detection.
+  int64_t last_tick_read_ = -1;
+  int same_tick_reads_ = 0;
+  int empty_key_reads_ = 0;
+
+  uint32_t random_state_ = 327680;
+
+  std::vector<HostEvent> events_;
+};
+
+}  // namespace orv

@@ -1,0 +1,316 @@
+// The machine's heart: step boundaries, key event delivery, the clock,
+// pacing and idling, random numbers, the start-up command and the end.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "platform/machine.h"
+#include "platform/pacing.h"
+
+namespace orv {
+
+namespace {
+
+// The clock may fall this far behind the host before it jumps forward.
+constexpr Nanos kMaxLag = 100 * kMillisecond;
+// Emulated time may run this far ahead of the host before the machine waits.
+constexpr Nanos kPaceSlack = 2 * kMillisecond;
+// Reads of one clock tick, with nothing else done in between, before the
+// machine sleeps until the next tick. A pass of the game loop reads the
+// clock two to four times.
+constexpr int kIdleTimerReads = 32;
+// Empty ReadKey results in a row before the machine sleeps until input.
+constexpr int kIdleKeyReads = 2;
+
+}  // namespace
+
+Machine::Machine(Host& host) : host_(host) {
+  time_of_day_at_start_ = host_.TimeOfDayAtStart();
+  clock_ = host_.Now();
+  host_.AttachSound(sound_);
+}
+
+Machine::~Machine() = default;
+
+// ---- Step boundaries and key events ----
+
+void Machine::Step(Operation op) {
+  ++boundaries_;
+  if (op != Operation::Timer) same_tick_reads_ = 0;
+  if (op != Operation::ReadKey) empty_key_reads_ = 0;
+
+  Nanos now = host_.Now();
+  if (now - clock_ > kMaxLag) clock_ = now;  // the machine fell behind the host
+
+  TakeInput();
+  if (in_error_trap_) return;
+  keyboard_.QueueMarkedSlots();
+  if (int slot = keyboard_.TakeEvent()) RunHandler(slot);
+}
+
+void Machine::TakeInput() {
+  events_.clear();
+  host_.Poll(events_);
+  for (const HostEvent& e : events_) {
+    switch (e.kind) {
+      case HostEvent::Kind::KeyDown:
+        keyboard_.Update(clock_);
+        keyboard_.Press(e.scan, e.extended,
+                        e.has_character ? std::optional<uint8_t>(e.character) : std::nullopt,
+                        clock_);
+        break;
+      case HostEvent::Kind::KeyUp:
+        keyboard_.Release(e.scan, e.extended);
+        break;
+      case HostEvent::Kind::ReleaseAll:
+        keyboard_.ReleaseAll();
+        break;
+      case HostEvent::Kind::Quit:
+        throw HostQuit{};
+    }
+  }
+  keyboard_.Update(clock_);
+}
+
+void Machine::RunHandler(int slot) {
+  keyboard_.BeginHandler(slot);
+  try {
+    keyboard_.Handler(slot)();
+  } catch (...) {
+    keyboard_.EndHandler(slot);
+    throw;
+  }
+  keyboard_.EndHandler(slot);
+}
+
+// ---- Time ----
+
+void Machine::Spend(Nanos cost) {
+  if (cost <= 0) return;
+  clock_ += cost;
+  if (clock_ - host_.Now() > kPaceSlack) Idle(clock_, WaitReason::Pace);
+}
+
+void Machine::PresentIfDue(Nanos now) {
+  if (display_.dirty() && now - last_present_ >= kFrame) {
+    host_.Present(display_);
+    display_.ClearDirty();
+    last_present_ = now;
+  }
+}
+
+bool Machine::Idle(Nanos until, WaitReason reason) {
+  const bool stop_on_input = reason != WaitReason::Pace;
+  for (;;) {
+    Nanos now = host_.Now();
+    PresentIfDue(now);
+    if (now >= until) {
+      clock_ = std::max(clock_, until);
+      return false;
+    }
+    Nanos repeat = keyboard_.NextRepeat();
+    if (stop_on_input && repeat <= std::max(now, clock_)) return true;
+    Nanos wake = until;
+    if (stop_on_input) wake = std::min(wake, repeat);
+    if (display_.dirty()) wake = std::min(wake, last_present_ + kFrame);
+    if (host_.Wait(wake, reason) && stop_on_input) {
+      clock_ = std::max(clock_, host_.Now());
+      return true;
+    }
+  }
+}
+
+int64_t Machine::CurrentTick() const {
+  double seconds = time_of_day_at_start_ + static_cast<double>(clock_) / kSecond;
+  return static_cast<int64_t>(std::floor(seconds / kClockTickSeconds));
+}
+
+Nanos Machine::TickStart(int64_t tick) const {
+  double seconds = static_cast<double>(tick) * kClockTickSeconds - time_of_day_at_start_;
+  return static_cast<Nanos>(std::ceil(seconds * kSecond));
+}
+
+float Machine::Timer() {
+  Step(Operation::Timer);
+  int64_t tick = CurrentTick();
+  if (tick == last_tick_read_ && ++same_tick_reads_ >= kIdleTimerReads) {
+    // Nothing but clock reads for a while: sleep until the next tick (or a key).
+    same_tick_reads_ = 0;
+    if (Idle(std::max(clock_, TickStart(tick + 1)), WaitReason::Tick)) TakeInput();
+    tick = CurrentTick();
+  }
+  if (tick != last_tick_read_) {
+    last_tick_read_ = tick;
+    same_tick_reads_ = 0;
+  }
+  return static_cast<float>(static_cast<double>(tick) * kClockTickSeconds);
+}
+
+// ---- Random numbers ----
+
+float Machine::Random() {
+  Step();
+  random_state_ = (16598013u * random_state_ + 12820163u) & 0xFFFFFFu;
+  return static_cast<float>(random_state_) / 16777216.0f;
+}
+
+void Machine::Randomize(double seed) {
+  Step();
+  uint64_t bits;
+  std::memcpy(&bits, &seed, sizeof bits);
+  uint32_t mixed = static_cast<uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
+  random_state_ = (mixed << 8) | (random_state_ & 0xFF);
+}
+
+// ---- The keyboard ----
+
+void Machine::DefineKey(int slot, int flags, int scan) {
+  Step();
+  keyboard_.DefineKey(slot, flags, scan);
+}
+
+void Machine::SetKeyHandler(int slot, std::function<void()> handler) {
+  Step();
+  keyboard_.SetHandler(slot, std::move(handler));
+}
+
+void Machine::EnableKey(int slot) {
+  Step();
+  keyboard_.EnableKey(slot);
+}
+
+void Machine::DisableKey(int slot) {
+  Step();
+  keyboard_.DisableKey(slot);
+}
+
+void Machine::HoldKey(int slot) {
+  Step();
+  keyboard_.HoldKey(slot);
+}
+
+void Machine::SetKeyboardFlags(int mask) {
+  Step();
+  keyboard_.AndFlags(static_cast<uint8_t>(mask));
+}
+
+std::string Machine::ReadKey() {
+  Step(Operation::ReadKey);
+  std::string key = keyboard_.ReadKey();
+  if (!key.empty()) {
+    empty_key_reads_ = 0;
+  } else if (++empty_key_reads_ >= kIdleKeyReads) {
+    // The program polls an empty keyboard: sleep until something arrives.
+    empty_key_reads_ = 0;
+    if (Idle(kForever, WaitReason::Key)) TakeInput();
+  }
+  return key;
+}
+
+std::string Machine::WaitKey() {
+  Step();
+  for (;;) {
+    if (std::optional<char> c = keyboard_.ReadCharacter()) return std::string(1, *c);
+    if (Idle(kForever, WaitReason::Key)) TakeInput();
+  }
+}
+
+namespace {
+
+// Typematic rates of the keyboard controller, in tenths of characters a
+// second, for the command's RATE=32 (fastest) down to RATE=1.
+constexpr int kTypematicTenths[32] = {300, 267, 240, 218, 200, 185, 171, 160, 150, 133, 120,
+                                      109, 100, 92,  86,  80,  75,  67,  60,  55,  50,  46,
+                                      43,  40,  37,  33,  30,  27,  25,  23,  21,  20};
+
+}  // namespace
+
+void Machine::RunCommand(const std::string& command) {
+  Step();
+  // Only the keyboard-rate command is known; it is emulated, never handed to
+  // a shell. Anything else does nothing.
+  std::string upper;
+  for (char c : command) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::istringstream words(upper);
+  std::string word;
+  std::vector<std::string> parts;
+  while (words >> word) parts.push_back(word);
+  if (parts.size() >= 2 && parts.back() == "NUL" && parts[parts.size() - 2] == ">") {
+    parts.resize(parts.size() - 2);
+  } else if (!parts.empty() && parts.back() == ">NUL") {
+    parts.pop_back();
+  }
+  if (parts.size() < 2 || parts[0] != "MODE" || parts[1] != "CON") return;
+  int rate = 0, delay = 0;
+  for (size_t i = 2; i < parts.size(); ++i) {
+    const std::string& p = parts[i];
+    if (p.rfind("RATE=", 0) == 0) rate = std::atoi(p.c_str() + 5);
+    else if (p.rfind("DELAY=", 0) == 0) delay = std::atoi(p.c_str() + 6);
+    else return;
+  }
+  if (rate < 1 || rate > 32 || delay < 1 || delay > 4) return;
+  keyboard_.SetTypematic(delay * 250 * kMillisecond,
+                         kSecond * 10 / kTypematicTenths[32 - rate]);
+}
+
+// ---- Files ----
+
+void Machine::OpenFile(const std::string& name, FileMode mode, int channel) {
+  Step();
+  files_.OpenFile(name, mode, channel);
+  Spend(pacing::kOperation);
+}
+
+void Machine::CloseFile(int channel) {
+  Step();
+  files_.CloseFile(channel);
+  Spend(pacing::kOperation);
+}
+
+bool Machine::AtEndOfFile(int channel) {
+  Step();
+  return files_.AtEndOfFile(channel);
+}
+
+void Machine::ReadItem(int channel, int16_t& value) {
+  Step();
+  files_.ReadItem(channel, value);
+  Spend(pacing::kFileItem);
+}
+
+void Machine::ReadItem(int channel, float& value) {
+  Step();
+  files_.ReadItem(channel, value);
+  Spend(pacing::kFileItem);
+}
+
+void Machine::ReadItem(int channel, std::string& value) {
+  Step();
+  files_.ReadItem(channel, value);
+  Spend(pacing::kFileItem);
+}
+
+void Machine::WriteItem(int channel, int16_t value) {
+  Step();
+  files_.WriteItem(channel, value);
+  Spend(pacing::kFileItem);
+}
+
+void Machine::WriteItem(int channel, float value) {
+  Step();
+  files_.WriteItem(channel, value);
+  Spend(pacing::kFileItem);
+}
+
+// ---- The end ----
+
+void Machine::EndProgram() {
+  files_.CloseAll();
+  StopSound();
+  throw ProgramEnd{};
+}
+
+}  // namespace orv

@@ -1,0 +1,23 @@
+#pragma once
+// The player's host: an SDL2 window showing the screen at 4:3, the PC
+// speaker on the audio device, the keyboard as PC scan codes, the clock.
+
+#include <memory>
+#include <string>
+
+#include "platform/host.h"
+
+namespace orv {
+
+struct SdlOptions {
+  bool fullscreen = false;
+  int scale = 0;          // window size as a multiple of 320 x 240; 0: default
+  bool mute = false;
+  int volume = 50;        // percent of the comfortable default level
+};
+
+// Opens the window and the audio device. Returns null and sets `error`
+// (with SDL's reason) when no window can be opened.
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error);
+
+}  // namespace orv

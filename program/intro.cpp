@@ -1,0 +1,8 @@
+// Placeholder: the intro is being written.
+#include "program/program.h"
+
+namespace orv {
+
+void Intro(SharedState&) {}
+
+}  // namespace orv
