@@ -17,7 +17,5 @@ void Files::ReadItem(int, float&) { Fail(kInputPastEnd); }
 void Files::ReadItem(int, std::string&) { Fail(kInputPastEnd); }
 void Files::WriteItem(int, int16_t) {}
 void Files::WriteItem(int, float) {}
-std::string Files::ReadWhole(const std::string&, size_t) { Fail(kFileNotFound); }
-void Files::WriteWhole(const std::string&, const std::string&) {}
 
 }  // namespace orv

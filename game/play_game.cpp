@@ -1,0 +1,8 @@
+// Placeholder: the game is being written.
+#include "game/game.h"
+
+namespace orv {
+
+void PlayGame(SharedState&) {}
+
+}  // namespace orv
