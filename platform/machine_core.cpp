@@ -112,7 +112,10 @@ bool Machine::Idle(Nanos until, WaitReason reason) {
       return false;
     }
     Nanos repeat = keyboard_.NextRepeat();
-    if (stop_on_input && repeat <= std::max(now, clock_)) return true;
+    if (stop_on_input && repeat <= std::max(now, clock_)) {
+      clock_ = std::max(clock_, repeat);  // a held key repeats now
+      return true;
+    }
     Nanos wake = until;
     if (stop_on_input) wake = std::min(wake, repeat);
     if (display_.dirty()) wake = std::min(wake, last_present_ + kFrame);
