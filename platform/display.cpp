@@ -25,7 +25,5 @@ Nanos Display::MoveCursor(std::optional<int>, std::optional<int>, std::optional<
 Nanos Display::PrintText(const std::string&, bool) { return 0; }
 Nanos Display::PrintNumber(double, bool, bool) { return 0; }
 Nanos Display::CopyToScreen(size_t, const uint8_t*, size_t) { return 0; }
-const std::array<PaletteEntry, 256>& DefaultPalette() { static std::array<PaletteEntry, 256> p{}; return p; }
-std::string FormatNumber(double) { return ""; }
 
 }  // namespace orv
