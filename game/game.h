@@ -8,9 +8,17 @@
 
 namespace orv {
 
+// The key slots of the game: the four arrows, Ctrl, Alt, Space and Esc.
+inline constexpr int kFirstGameSlot = 15;
+inline constexpr int kLastGameSlot = 22;
+
 void PlayGame(SharedState& s);
 void DrawPlayfield(SharedState& s);
 void NextLevel(SharedState& s);
+
+// EnableKey / DisableKey for the game's slots, in slot order.
+void EnableGameKeys(SharedState& s);
+void DisableGameKeys(SharedState& s);
 
 // Key handlers of slots 15 to 22.
 void OnUp(SharedState& s);
