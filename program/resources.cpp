@@ -1,16 +1,161 @@
-// Placeholder: the loading stage is being written.
+// The loading stage: the loading screen with its red ramp and progress bar,
+// every resource file in a fixed order, and the eight game keys.
+
+#include <cmath>
+
+#include "game/game.h"
 #include "program/program.h"
 
 namespace orv {
 
-void LoadResources(SharedState& s) {
-  s.machine.SetKeyboardFlags(0x3F);
-  s.machine.SetKeyboardFlags(0x40);
-  s.ErrorTrapInstalled = true;
-  s.StartTime = s.machine.Timer();
-  s.machine.SetScreenMode(13);
+namespace {
+
+// The single-precision constants of the bar and the ramp; the products and
+// quotients are formed in double precision from these values, which is why
+// i = 24 gives red 7 and not 8.
+constexpr double kColumnsPerPercent = static_cast<double>(1.89f);  // 1.8899999857
+constexpr double kRampDivisor = static_cast<double>(3.2f);         // 3.2000000477
+
+// Rounds to the nearest integer, halves to even.
+double RoundHalfEven(double v) { return std::nearbyint(v); }
+
+void OpenForReading(Machine& m, const std::string& name) {
+  m.OpenFile(name, FileMode::Read, 1);
 }
 
-void ShowProgress(SharedState&, float, float) {}
+void ReadLoadingPicture(SharedState& s) {
+  Machine& m = s.machine;
+  OpenForReading(m, "loading.ary");
+  for (int n = 1; n <= 4226; ++n) m.ReadItem(1, s.ScratchImage[n]);
+  m.CloseFile(1);
+}
+
+// Entries 56 to 255 become a ramp of reds, one after the other, while the
+// bar fills up to column 142.
+void RampWithProgress(SharedState& s) {
+  for (int i = 1; i <= 200; ++i) {
+    double red = RoundHalfEven(i / kRampDivisor);
+    SetPaletteColour(s, i + 55, red, 0, 0);
+    float progress = static_cast<float>(i) / 5.0f;
+    ShowProgress(s, progress, progress);
+  }
+}
+
+// Each name character is stored as the square of its code.
+char NameCharacter(int16_t stored) {
+  if (stored < 0) Fail(kIllegalFunctionCall);  // no square root of a negative number
+  return static_cast<char>(static_cast<uint8_t>(RoundHalfEven(std::sqrt(stored))));
+}
+
+void ReadHighScores(SharedState& s) {
+  Machine& m = s.machine;
+  OpenForReading(m, "highscre.dat");
+  for (int p = 1; p <= 7; ++p) {
+    std::string name;
+    for (int c = 0; c < 20; ++c) {
+      int16_t v = 0;
+      m.ReadItem(1, v);
+      name += NameCharacter(v);
+    }
+    s.HighScores[p].Name = name;
+    m.ReadItem(1, s.HighScores[p].Score);
+  }
+  m.CloseFile(1);
+}
+
+void ReadMenuFont(SharedState& s) {
+  Machine& m = s.machine;
+  OpenForReading(m, "menufont.ary");
+  for (int n = 0; n <= 16937; ++n) {
+    m.ReadItem(1, MenuFontElement(s, n));
+    if (n % 376 == 0) ShowProgress(s, n / 376 + 49, n / 376 + 50);
+  }
+  m.CloseFile(1);
+}
+
+void ReadShips(SharedState& s) {
+  Machine& m = s.machine;
+  OpenForReading(m, "ships.ary");
+  for (int n = 0; n <= 623; ++n) {
+    m.ReadItem(1, ShipsElement(s, n));
+    if (n % 124 == 0) ShowProgress(s, n / 124 + 94, n / 124 + 95);
+  }
+  m.CloseFile(1);
+}
+
+int16_t ReadArrowKeyFlags(SharedState& s) {
+  Machine& m = s.machine;
+  int16_t flags = 0;
+  OpenForReading(m, "setup.dat");
+  m.ReadItem(1, flags);
+  m.CloseFile(1);
+  return flags;
+}
+
+// Slots 15 to 22: the arrows under the flags of setup.dat, then Ctrl, Alt,
+// Space and Esc with none. Defined and bound, but left off.
+void BindKeys(SharedState& s, int16_t arrow_key_flags) {
+  Machine& m = s.machine;
+  // A key definition holds the flags as one byte.
+  if (arrow_key_flags < 0 || arrow_key_flags > 255) Fail(kIllegalFunctionCall);
+  m.DefineKey(15, arrow_key_flags, 72);
+  m.DefineKey(16, arrow_key_flags, 80);
+  m.DefineKey(17, arrow_key_flags, 75);
+  m.DefineKey(18, arrow_key_flags, 77);
+  m.DefineKey(19, 0, 29);
+  m.DefineKey(20, 0, 56);
+  m.DefineKey(21, 0, 57);
+  m.DefineKey(22, 0, 1);
+  m.SetKeyHandler(15, [&s] { OnUp(s); });
+  m.SetKeyHandler(16, [&s] { OnDown(s); });
+  m.SetKeyHandler(17, [&s] { OnLeft(s); });
+  m.SetKeyHandler(18, [&s] { OnRight(s); });
+  m.SetKeyHandler(19, [&s] { OnFire(s); });
+  m.SetKeyHandler(20, [&s] { OnBomb(s); });
+  m.SetKeyHandler(21, [&s] { OnPause(s); });
+  m.SetKeyHandler(22, [&s] { OnEscape(s); });
+}
+
+}  // namespace
+
+void LoadResources(SharedState& s) {
+  Machine& m = s.machine;
+  // Every lock and shift state off, so that the keys match their definitions.
+  m.SetKeyboardFlags(0x3F);
+  m.SetKeyboardFlags(0x40);
+  s.ErrorTrapInstalled = true;
+  s.StartTime = m.Timer();
+  ScreenEffect(s, "Line", 0);  // the start-up text screen scrolls away
+  m.SetScreenMode(13);
+  m.MoveCursor(1, 1, false, 31, 31);
+  m.SetTextWindow(1, 25);
+  m.ClearScreen();
+  m.SetTextColour(7);
+  s.ScratchImage.Resize(1, 4226);
+  ReadLoadingPicture(s);
+  m.PutImage(s.ScratchImage, 1, 65, 80, PutAction::Xor);
+  s.ScratchImage.Resize(1, 4120);
+  ShowProgress(s, -1, -1);
+  RampWithProgress(s);
+  ReadHighScores(s);
+  ShowProgress(s, 41, 50);
+  ReadMenuFont(s);
+  ReadShips(s);
+  int16_t arrow_key_flags = ReadArrowKeyFlags(s);
+  m.RunCommand("MODE CON RATE=32 DELAY=1 > nul");
+  BindKeys(s, arrow_key_flags);
+}
+
+void ShowProgress(SharedState& s, float from, float to) {
+  Machine& m = s.machine;
+  if (from < 0) {
+    m.FillBox(65, 139, 256, 151, 8);
+    m.DrawBox(65, 139, 256, 151, 1);
+    return;
+  }
+  int a = static_cast<int>(RoundHalfEven(from * kColumnsPerPercent));
+  int b = static_cast<int>(RoundHalfEven(to * kColumnsPerPercent));
+  for (int j = a; j <= b; ++j) m.FillBox(j + 66, 140, j + 66, 150, 7);
+}
 
 }  // namespace orv
