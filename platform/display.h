@@ -82,11 +82,19 @@ class Display {
   const TextCell& Cell(int row, int column) const {  // 1-based, text mode
     return text_[(row - 1) * kTextColumns + (column - 1)];
   }
+  // Columns of the current screen: 40 on the graphics screen, 80 on the text screen.
+  int text_columns() const { return mode_ == 13 ? 40 : kTextColumns; }
+  // The cursor's column is text_columns() + 1 after the last column was
+  // written: the wrap is pending until the next character.
   int cursor_row() const { return cursor_row_; }
   int cursor_column() const { return cursor_column_; }
   bool cursor_visible() const { return cursor_visible_; }
+  int cursor_start() const { return cursor_start_; }
+  int cursor_stop() const { return cursor_stop_; }
   int text_foreground() const { return foreground_; }
   int text_background() const { return background_; }
+  int window_top() const { return window_top_; }
+  int window_bottom() const { return window_bottom_; }
 
   // Set by every change of the screen or the palette; the Machine clears it
   // when it has presented the screen.
@@ -94,6 +102,22 @@ class Display {
   void ClearDirty() { dirty_ = false; }
 
  private:
+  // The text window the machine starts with and returns to on a change of
+  // mode or text size.
+  static constexpr int kDefaultWindowTop = 1, kDefaultWindowBottom = 24;
+
+  void ResetScreen(int mode);          // the state a change of mode leaves
+  void ClearText();                    // every cell blank in the current colours
+  void RequireGraphics() const;        // error 5 on the text screen
+  bool InViewport(int x, int y) const;
+  void PlotClipped(int x, int y, uint8_t colour);
+  Nanos LineOfPoints(int x1, int y1, int x2, int y2, uint8_t colour);
+  Nanos FillClipped(int x1, int y1, int x2, int y2, uint8_t colour);
+  uint8_t TextAttribute() const;
+  Nanos PutCharacter(uint8_t code);    // at the cursor, wrapping first when pending
+  Nanos NewLine();                     // next row, scrolling at the window's bottom
+  Nanos ScrollWindow();
+
   int mode_ = 0;
   std::array<uint8_t, kWidth * kHeight> pixels_{};
   std::array<PaletteEntry, 256> palette_{};

@@ -1,12 +1,125 @@
-// Placeholder: rendering is being written.
+// The display as RGB pixels and as UTF-8 text, and PNG files of it.
+
 #include "platform/render.h"
 
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/font.h"
 
 namespace orv {
 
-RgbImage RenderScreen(const Display&, bool) { return RgbImage{320, 200, std::vector<uint8_t>(320 * 200 * 3)}; }
-std::string TextScreenAsUtf8(const Display&) { return ""; }
-bool WritePng(const std::string&, const RgbImage&) { return false; }
+namespace {
+
+constexpr int kCellWidth = 9, kCellHeight = 16;
+
+uint8_t Component(uint8_t six_bits) { return static_cast<uint8_t>((six_bits * 255 + 31) / 63); }
+
+void PutRgb(RgbImage& image, int x, int y, const PaletteEntry& colour) {
+  uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+  p[0] = Component(colour.red), p[1] = Component(colour.green), p[2] = Component(colour.blue);
+}
+
+RgbImage RenderGraphics(const Display& display) {
+  RgbImage image{Display::kWidth, Display::kHeight, {}};
+  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) PutRgb(image, x, y, display.palette()[display.Pixel(x, y)]);
+  return image;
+}
+
+// The 16 text colours are those of the first 16 default palette entries.
+void RenderCell(RgbImage& image, int row, int column, const TextCell& cell, bool blink_on) {
+  const PaletteEntry& fg = DefaultPalette()[cell.attribute & 0x0F];
+  const PaletteEntry& bg = DefaultPalette()[(cell.attribute >> 4) & 0x07];
+  const bool hidden = (cell.attribute & 0x80) && !blink_on;
+  // Line-drawing characters continue into the ninth column.
+  const bool extend = cell.character >= 0xC0 && cell.character <= 0xDF;
+  for (int y = 0; y < kCellHeight; ++y) {
+    const uint8_t bits = hidden ? 0 : kFont8x16[cell.character][y];
+    for (int x = 0; x < kCellWidth; ++x) {
+      const bool on = x < 8 ? (bits & (0x80 >> x)) : (extend && (bits & 0x01));
+      PutRgb(image, column * kCellWidth + x, row * kCellHeight + y, on ? fg : bg);
+    }
+  }
+}
+
+void RenderCursor(RgbImage& image, const Display& display) {
+  const int row = display.cursor_row() - 1;
+  const int column = std::min(display.cursor_column(), Display::kTextColumns) - 1;
+  const TextCell& cell = display.Cell(row + 1, column + 1);
+  const PaletteEntry& fg = DefaultPalette()[cell.attribute & 0x0F];
+  for (int line = display.cursor_start(); line <= display.cursor_stop() && line < kCellHeight; ++line)
+    for (int x = 0; x < kCellWidth; ++x) PutRgb(image, column * kCellWidth + x, row * kCellHeight + line, fg);
+}
+
+RgbImage RenderText(const Display& display, bool blink_on) {
+  RgbImage image{Display::kTextColumns * kCellWidth, Display::kTextRows * kCellHeight, {}};
+  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  for (int row = 0; row < Display::kTextRows; ++row)
+    for (int column = 0; column < Display::kTextColumns; ++column)
+      RenderCell(image, row, column, display.Cell(row + 1, column + 1), blink_on);
+  if (display.cursor_visible() && blink_on) RenderCursor(image, display);
+  return image;
+}
+
+}  // namespace
+
+RgbImage RenderScreen(const Display& display, bool blink_on) {
+  return display.mode() == 13 ? RenderGraphics(display) : RenderText(display, blink_on);
+}
+
+std::string TextScreenAsUtf8(const Display& display) {
+  std::string out;
+  for (int row = 1; row <= Display::kTextRows; ++row) {
+    std::string line;
+    for (int column = 1; column <= Display::kTextColumns; ++column) {
+      uint8_t code = display.Cell(row, column).character;
+      AppendUtf8(line, code == 0 ? U' ' : Cp437ToUnicode(code));
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+namespace {
+
+bool WritePngFile(FILE* file, const RgbImage& image) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < image.height; ++y)
+    png_write_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
+    return false;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = WritePngFile(file, image);
+  if (std::fclose(file) != 0) written = false;
+  if (!written) std::remove(path.c_str());
+  return written;
+}
 
 }  // namespace orv
