@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/font.h"
+#include "platform/render.h"
+
+namespace orv {
+namespace {
+
+std::array<int, 3> At(const RgbImage& image, int x, int y) {
+  const uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+TEST(RenderTest, GraphicsPixelsInThePalettesColours) {
+  Display d;
+  d.SetScreenMode(13);
+  d.SetPalette(5, 1 * 65536 + 32 * 256 + 63);
+  d.PlotPixel(319, 199, 5);
+  d.PlotPixel(0, 0, 4);  // default entry 4: red 42
+  const RgbImage image = RenderScreen(d);
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  EXPECT_EQ(At(image, 319, 199), (std::array<int, 3>{255, 130, 4}));
+  EXPECT_EQ(At(image, 0, 0), (std::array<int, 3>{170, 0, 0}));
+  EXPECT_EQ(At(image, 1, 0), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST(RenderTest, TextCellsOfNineBySixteenWithLineCharactersReachingTheNinthColumn) {
+  Display d;
+  d.SetTextColour(14, 1);
+  d.MoveCursor(3, 5, false, {}, {});
+  d.PrintText("\xC4" "A", false);
+  const RgbImage image = RenderScreen(d);
+  ASSERT_EQ(image.width, 720);
+  ASSERT_EQ(image.height, 400);
+  const std::array<int, 3> yellow{255, 255, 85}, blue{0, 0, 170};
+  int lit = 0;
+  for (int y = 0; y < 16; ++y) {
+    const int top = 2 * 16 + y, left = 4 * 9;
+    const bool on = kFont8x16[0xC4][y] & 0x01;
+    EXPECT_EQ(At(image, left + 8, top), on ? yellow : blue) << y;  // the 8th column repeated
+    EXPECT_EQ(At(image, left + 9 + 8, top), blue) << y;            // 'A' keeps the 9th blank
+    lit += on;
+  }
+  EXPECT_GT(lit, 0);
+  const std::string rows = "C:\\ORVANTIS>orvantis\n\n    \u2500A\n\n";
+  EXPECT_EQ(TextScreenAsUtf8(d).substr(0, rows.size()), rows);
+}
+
+TEST(RenderTest, BlinkingCharactersAndTheCursorFollowThePhase) {
+  Display d;
+  d.SetTextColour(31, 0);  // blinking white
+  d.MoveCursor(1, 1, {}, {}, {});
+  d.PrintText("\xDB", false);  // a full block
+  d.MoveCursor(5, 1, true, 14, 15);
+  const RgbImage on = RenderScreen(d, true), off = RenderScreen(d, false);
+  const std::array<int, 3> white{255, 255, 255}, grey{170, 170, 170}, black{0, 0, 0};
+  EXPECT_EQ(At(on, 3, 3), white);
+  EXPECT_EQ(At(off, 3, 3), black);
+  EXPECT_EQ(At(on, 3, 4 * 16 + 14), grey);  // the cursor in the cell's colour 7
+  EXPECT_EQ(At(on, 3, 4 * 16 + 13), black);
+  EXPECT_EQ(At(off, 3, 4 * 16 + 14), black);
+}
+
+TEST(RenderTest, WritesAPngThatReadsBack) {
+  Display d;
+  d.SetScreenMode(13);
+  d.FillBox(10, 10, 20, 20, 12);
+  const RgbImage image = RenderScreen(d);
+  const std::string path = "/tmp/orv-render-" + std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(WritePng(path, image));
+  png_image read{};
+  read.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
+  read.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(read));
+  ASSERT_TRUE(png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr));
+  std::remove(path.c_str());
+  EXPECT_EQ(read.width, 320u);
+  EXPECT_EQ(rgb, image.rgb);
+  EXPECT_FALSE(WritePng("/no/such/dir/x.png", image));
+}
+
+}  // namespace
+}  // namespace orv
