@@ -17,25 +17,34 @@ enum class FileMode { Read, Write };
 
 class Files {
  public:
-  Files();
-  ~Files();  // closes every channel; a channel still open for writing is discarded
+  static constexpr int kFirstChannel = 1, kLastChannel = 255;
 
-  // Channels 1 to 255 (else error 52). A missing file for reading: 53.
+  Files();
+  ~Files();  // a channel still open for writing is discarded: the old file stays
+
+  // Channels 1 to 255 (else error 52); a channel already open: 52. A file
+  // to read that is missing (or no regular file): 53.
   // Writing truncates; the new contents replace the old file only when the
   // channel is closed, so a failed or interrupted write keeps the old file.
   void OpenFile(const std::string& name, FileMode mode, int channel);
-  void CloseFile(int channel);   // a failed write: 61
+  // A closed channel: nothing. A failed write: 61 (the channel is closed).
+  void CloseFile(int channel);
+  // Closes every channel at the program's end. What is still open for
+  // writing then was cut short by an error: it is discarded, not written.
   void CloseAll();
+  // No character left, or a byte 26 next. A closed channel 52, one open
+  // for writing 54.
   bool AtEndOfFile(int channel);
 
   // Items as INPUT # reads them. Reading past the end: 62; a number that
-  // does not fit the variable: 6; a channel not open for reading: 52 / 54.
+  // does not fit the variable: 6; a closed channel 52, one open for
+  // writing 54.
   void ReadItem(int channel, int16_t& value);
   void ReadItem(int channel, float& value);
   void ReadItem(int channel, std::string& value);
 
   // Numbers as PRINT # writes them with a trailing blank: no separator, no
-  // line end.
+  // line end. A closed channel 52, one open for reading 54.
   void WriteItem(int channel, int16_t value);
   void WriteItem(int channel, float value);
 
@@ -46,7 +55,8 @@ class Files {
 
  private:
   struct Channel;
-  Channel& Open(int channel, FileMode mode);
+  Channel& Open(int channel, FileMode mode);  // the open channel, checked for its mode
+  void Write(int channel, double value);
   std::map<int, std::unique_ptr<Channel>> channels_;
 };
 

@@ -6,11 +6,13 @@
 // The Machine feeds host events in, and at each step boundary asks for the
 // next slot whose handler is to run.
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/time.h"
 
@@ -20,11 +22,14 @@ class Keyboard {
  public:
   static constexpr int kFirstSlot = 15;
   static constexpr int kLastSlot = 25;
+  static constexpr size_t kBufferSize = 15;  // the BIOS type-ahead buffer
 
   // Bits of the BIOS shift/lock byte.
   static constexpr uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04,
                            kAlt = 0x08, kScrollLock = 0x10, kNumLock = 0x20,
                            kCapsLock = 0x40, kInsert = 0x80;
+  // The extended-prefix bit of a slot's flags (DefineKey).
+  static constexpr uint8_t kExtendedFlag = 0x80;
 
   Keyboard();
 
@@ -34,15 +39,16 @@ class Keyboard {
   // state a press is matched with is the one before the key itself changes it.
   void Press(uint8_t scan, bool extended, std::optional<uint8_t> character, Nanos now);
   void Release(uint8_t scan, bool extended);
+  // Every held key counts as released (Shift, Ctrl and Alt go off; the locks stay).
   void ReleaseAll();
   // Generates the typematic repeats of the held key that are due by now.
   void Update(Nanos now);
   // When the next repeat is due (kForever when no key repeats).
-  Nanos NextRepeat() const;
+  Nanos NextRepeat() const { return repeating_ ? next_repeat_ : kForever; }
   // Typematic delay and interval (PC default: 500 ms, about 10.9 a second).
   void SetTypematic(Nanos delay, Nanos interval);
 
-  // --- The BIOS byte ---
+  // --- The BIOS byte (at start Num Lock is on, as after a PC's boot) ---
   uint8_t flags() const { return flags_; }
   void AndFlags(uint8_t mask) { flags_ &= mask; }
 
@@ -52,9 +58,10 @@ class Keyboard {
   // INPUT$(1)-style: one character, or nothing when the buffer is empty.
   // An extended key gives NUL now and its scan code at the next call.
   std::optional<char> ReadCharacter();
-  bool HasKey() const;
+  bool HasKey() const { return pending_scan_.has_value() || !buffer_.empty(); }
 
   // --- Key slots (numbers 15 to 25; anything else is error 5) ---
+  // Flags and scan code 0 to 255, else error 5.
   void DefineKey(int slot, int flags, int scan);
   void SetHandler(int slot, std::function<void()> handler);
   void EnableKey(int slot);
@@ -67,10 +74,11 @@ class Keyboard {
   // Takes the next queued event whose slot is on; 0 when there is none.
   int TakeEvent();
   // Around a handler: its slot is held while it runs, then on again unless
-  // the handler switched it off or on itself.
+  // the handler switched it on, off or held itself.
   void BeginHandler(int slot);
   void EndHandler(int slot);
-  const std::function<void()>& Handler(int slot) const;
+  // A copy, so that a handler may rebind its own slot while it runs.
+  std::function<void()> Handler(int slot) const;
 
  private:
   enum class SlotState { Off, On, Held };
@@ -81,8 +89,12 @@ class Keyboard {
     SlotState state = SlotState::Off;
     bool marked = false;
     bool queued = false;
-    int handler_depth = 0;
+    uint64_t switches = 0;  // EnableKey / DisableKey / HoldKey calls so far
     std::function<void()> handler;
+  };
+  struct RunningHandler {
+    int slot;
+    uint64_t switches;  // the slot's switch count when the handler began
   };
   struct BufferEntry {
     uint8_t character;
@@ -90,10 +102,25 @@ class Keyboard {
   };
 
   Slot& SlotAt(int slot);
+  const Slot& SlotAt(int slot) const;
+  void Unqueue(int slot);
 
-  uint8_t flags_ = 0;
+  // One make code, from a press or a typematic repeat.
+  void Strike(uint8_t scan, bool extended, std::optional<uint8_t> character, bool repeat);
+  bool MarkMatchingSlots(uint8_t scan, bool extended);
+  uint8_t MatchFlags(bool extended) const;
+  void ChangeShiftState(uint8_t scan, bool extended, bool repeat);
+  void ReleaseShiftKey(uint8_t scan, bool extended);
+  void PutInBuffer(uint8_t scan, bool extended, std::optional<uint8_t> character);
+
+  static size_t KeyIndex(uint8_t scan, bool extended) { return scan + (extended ? 256u : 0u); }
+  bool IsHeld(uint8_t scan, bool extended) const { return held_[KeyIndex(scan, extended)]; }
+
+  uint8_t flags_ = kNumLock;
+  std::bitset<512> held_;  // keys down, by scan code and extended prefix
   Slot slots_[kLastSlot + 1];
   std::deque<int> queue_;
+  std::vector<RunningHandler> running_;
   std::deque<BufferEntry> buffer_;
   std::optional<uint8_t> pending_scan_;
 
