@@ -4,7 +4,9 @@
 
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,15 +30,20 @@ void CheckChannelNumber(int channel) {
   if (channel < Files::kFirstChannel || channel > Files::kLastChannel) Fail(kBadFileNumber);
 }
 
-// An existing regular file; anything else (missing, a directory, no read
-// permission, a name the host cannot take) is "file not found".
+// An existing regular file; anything else (missing, a directory, a named
+// pipe, no read permission, a name the host cannot take) is "file not
+// found". Opened without blocking, so that a named pipe cannot hang the open.
 std::FILE* OpenForReading(const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos) Fail(kFileNotFound);
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (!file) Fail(kFileNotFound);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) Fail(kFileNotFound);
   struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
+  std::FILE* file = nullptr;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
     Fail(kFileNotFound);
   }
   return file;
