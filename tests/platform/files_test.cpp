@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -135,6 +136,38 @@ TEST_F(FilesTest, ReadItemTakesNumbersAndStringsAsTheyStand) {
         EXPECT_EQ(s, r.value);
       }
     }
+    machine.CloseFile(1);
+  }
+}
+
+TEST_F(FilesTest, AnyBytesReadToTheEndWithoutHanging) {
+  // Every read takes at least one byte or fails with 62, so a file of n
+  // bytes is done after at most n + 1 reads, whatever it holds.
+  std::mt19937 random(7);
+  const std::string alphabet = "0123456789+-.eEdD,\" \t\r\n\x1a" "abc";
+  for (int file = 0; file < 200; ++file) {
+    std::string bytes;
+    const size_t size = random() % 64;
+    for (size_t i = 0; i < size; ++i)
+      bytes += (file % 2) ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+    Put("noise.dat", bytes);
+    machine.OpenFile("noise.dat", FileMode::Read, 1);
+    int reads = 0, error = 0;
+    while (error != kInputPastEnd && reads <= static_cast<int>(size) + 1) {
+      int16_t i;
+      float f;
+      std::string s;
+      error = ErrorOf([&] {
+        switch (reads++ % 3) {
+          case 0: machine.ReadItem(1, i); break;
+          case 1: machine.ReadItem(1, f); break;
+          default: machine.ReadItem(1, s); break;
+        }
+      });
+      EXPECT_TRUE(error == 0 || error == kOverflow || error == kInputPastEnd) << error;
+    }
+    EXPECT_EQ(error, kInputPastEnd) << "file " << file;
+    EXPECT_TRUE(machine.AtEndOfFile(1));
     machine.CloseFile(1);
   }
 }
