@@ -128,6 +128,12 @@ class Machine {
   int64_t CurrentTick() const;          // clock ticks since midnight
   Nanos TickStart(int64_t tick) const;  // machine time at which a tick begins
   void StopSound();                     // empties the queue, silences the speaker
+  // Queues one entry, first waiting while the queue is full.
+  void QueueSound(SoundKind kind, double frequency, int ticks);
+  // Waits, dispatching no key handler, until the clock reaches `until`.
+  void WaitForSound(Nanos until);
+  // In foreground mode, waits until the queued music has played out.
+  void WaitForForeground();
 
   Host& host_;
   Display display_;

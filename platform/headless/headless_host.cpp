@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/sound.h"
+
 namespace orv {
 
 namespace keys {
@@ -125,5 +127,7 @@ bool HeadlessHost::Wait(Nanos until, WaitReason reason) {
 void HeadlessHost::Present(const Display&) { ++presents_; }
 
 void HeadlessHost::ProgramEnded(const Display&) { ended_ = true; }
+
+void HeadlessHost::AttachSound(SoundQueue& queue) { queue.KeepHistory(true); }
 
 }  // namespace orv

@@ -64,6 +64,8 @@ class HeadlessHost : public Host {
   bool Wait(Nanos until, WaitReason reason) override;
   void Present(const Display& display) override;
   void ProgramEnded(const Display& display) override;
+  // Keeps the record of every played entry, for the tests to read back.
+  void AttachSound(SoundQueue& queue) override;
 
   int presents() const { return presents_; }
   bool ended() const { return ended_; }
