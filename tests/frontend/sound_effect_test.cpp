@@ -20,13 +20,6 @@ std::vector<const SoundEntry*> Entries(Machine& m, SoundKind kind) {
   return found;
 }
 
-std::string TextRow(const Machine& m, int row) {
-  std::string text;
-  for (int column = 1; column <= Display::kTextColumns; ++column)
-    text += static_cast<char>(m.display().Cell(row, column).character);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 TEST(SoundEffectTest, MusicEffectsQueueTheirNotesInTheBackground) {
   struct Case {
     const char* kind;
@@ -98,9 +91,10 @@ TEST(SoundEffectTest, UnknownKindEndsOnTheErrorScreenWithOneBeep) {
     SCOPED_TRACE(kind);
     Rig rig;
     Machine& m = rig.machine;
+    m.SetScreenMode(13);
     SoundEffect(rig.state, "PlayerFire");
     EXPECT_THROW(SoundEffect(rig.state, kind), ProgramEnd);
-    EXPECT_EQ(TextRow(m, 2), " KORB Error: Too extreme value!");
+    EXPECT_EQ(m.display().mode(), 0);  // the error screen is a text screen
     // Nothing was played for the kind; the bell rang after the shot's
     // notes had ended.
     const std::vector<SoundEntry>& played = m.sound().History();

@@ -26,9 +26,9 @@ std::ostream& operator<<(std::ostream& out, const Part& p) {
              << ")";
 }
 
-std::vector<Part> Parts(const Machine& m) {
+std::vector<Part> Parts(Machine& m) {
   std::vector<Part> parts;
-  for (const SoundEntry& e : const_cast<Machine&>(m).sound().History())
+  for (const SoundEntry& e : m.sound().History())
     parts.push_back({e.kind, e.frequency, e.ticks});
   return parts;
 }
