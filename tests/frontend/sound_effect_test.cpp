@@ -20,6 +20,13 @@ std::vector<const SoundEntry*> Entries(Machine& m, SoundKind kind) {
   return found;
 }
 
+std::string TextRow(const Machine& m, int row) {
+  std::string text;
+  for (int column = 1; column <= Display::kTextColumns; ++column)
+    text += static_cast<char>(m.display().Cell(row, column).character);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 TEST(SoundEffectTest, MusicEffectsQueueTheirNotesInTheBackground) {
   struct Case {
     const char* kind;
@@ -94,7 +101,8 @@ TEST(SoundEffectTest, UnknownKindEndsOnTheErrorScreenWithOneBeep) {
     m.SetScreenMode(13);
     SoundEffect(rig.state, "PlayerFire");
     EXPECT_THROW(SoundEffect(rig.state, kind), ProgramEnd);
-    EXPECT_EQ(m.display().mode(), 0);  // the error screen is a text screen
+    EXPECT_EQ(m.display().mode(), 0);
+    EXPECT_EQ(TextRow(m, 2), " KORB Error: Too extreme value!");
     // Nothing was played for the kind; the bell rang after the shot's
     // notes had ended.
     const std::vector<SoundEntry>& played = m.sound().History();

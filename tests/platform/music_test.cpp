@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,22 +152,29 @@ TEST(SoundQueueTest, ForegroundReturnsWhenTheLastToneHasAlmostSounded) {
   EXPECT_EQ(played[4].start, played[3].end);
 }
 
-TEST(SoundQueueTest, WaitsInsideTheOperationWithoutStepBoundaries) {
-  // Key handlers run only at step boundaries, so a wait that crosses none
-  // runs none: not for foreground music, a full queue or the bell.
-  Rig rig;
-  Machine& m = rig.machine;
-  rig.host.PressAt(100 * kMillisecond, keys::Space);
-  const char* const waits[] = {"T120 L4 O4 A", "MB T255 L8 O3 " "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCC"};
-  for (const char* music : waits) {
-    uint64_t before = m.boundaries();
-    m.PlayMusic(music);
-    EXPECT_EQ(m.boundaries(), before + 1) << music;
+TEST(SoundQueueTest, KeysPressedWhileTheMachineWaitsForSoundAreHandledAfterIt) {
+  // Foreground music, a full queue and the bell: the waits happen inside
+  // the operation, so a key's handler runs at the next step boundary.
+  const std::function<void(Machine&)> waits[] = {
+      [](Machine& m) { m.PlayMusic("T120 L4 O4 A"); },
+      [](Machine& m) { m.PlayMusic("MB T120 L4 O4 " + std::string(20, 'C')); },
+      [](Machine& m) { m.Beep(); },
+  };
+  for (const auto& wait : waits) {
+    Rig rig;
+    Machine& m = rig.machine;
+    int runs = 0;
+    m.SetKeyboardFlags(0);  // as at start-up: Num Lock off, so the flags are 0
+    m.DefineKey(15, 0, keys::Space.scan);
+    m.SetKeyHandler(15, [&] { ++runs; });
+    m.EnableKey(15);
+    rig.host.PressAt(100 * kMillisecond, keys::Space);
+    wait(m);
+    EXPECT_GT(m.clock(), 400 * kMillisecond);
+    EXPECT_EQ(runs, 0);
+    m.Random();
+    EXPECT_EQ(runs, 1);
   }
-  uint64_t before = m.boundaries();
-  m.Beep();
-  EXPECT_EQ(m.boundaries(), before + 1);
-  EXPECT_GT(m.clock(), kSecond);
 }
 
 TEST(PlayToneTest, QueuesClockTicksAsQueueTicks) {
