@@ -1,0 +1,175 @@
+#pragma once
+// Small data files in the game's formats, written into a fresh temporary
+// directory that the test works in, and helpers to read the screens back.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "program/program.h"
+#include "tests/support/rig.h"
+
+namespace orv::testing {
+
+// A temporary directory that is the working directory while it lives.
+class DataDir {
+ public:
+  DataDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-stages-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~DataDir() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(path_);
+  }
+  DataDir(const DataDir&) = delete;
+  DataDir& operator=(const DataDir&) = delete;
+
+  void Write(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ / name, std::ios::binary) << contents;
+  }
+  void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// `count` number items, one a line, item k (from 0) being value(k).
+inline std::string NumberItems(int count, const std::function<int(int)>& value) {
+  std::string s;
+  for (int k = 0; k < count; ++k) s += std::to_string(value(k)) + "\r\n";
+  return s;
+}
+
+// The numbers as the game writes them: sign position, digits, one blank.
+inline std::string WrittenNumbers(const std::vector<int>& numbers) {
+  std::string s;
+  for (int v : numbers) s += (v < 0 ? "" : " ") + std::to_string(v) + " ";
+  return s;
+}
+
+// highscre.dat: seven names (filled up to 20 characters) and scores.
+inline std::string HighScoreFile(const std::vector<std::string>& names,
+                                 const std::vector<int>& scores) {
+  std::vector<int> numbers;
+  for (int p = 0; p < 7; ++p) {
+    std::string name = names[p];
+    name.resize(20, ' ');
+    for (unsigned char c : name) numbers.push_back(c * c);
+    numbers.push_back(scores[p]);
+  }
+  return WrittenNumbers(numbers);
+}
+
+inline std::string PlainHighScoreFile() {
+  return HighScoreFile(std::vector<std::string>(7, ""), std::vector<int>(7, 0));
+}
+
+// A whole screen in the screen-file format, every pixel `colour`.
+inline std::string ScreenFile(uint8_t colour) {
+  std::string s = {'\xFD', '\x00', '\xA0', '\x00', '\x00', '\x00', '\xFA'};
+  return s + std::string(64000, static_cast<char>(colour));
+}
+
+struct Record {
+  int column, row, colour;
+  std::string text;
+};
+
+// credits.dat / fwrem.dat: column, row, colour and a quoted text a line.
+inline std::string RecordFile(const std::vector<Record>& records) {
+  std::string s;
+  for (const Record& r : records)
+    s += std::to_string(r.column) + "," + std::to_string(r.row) + "," +
+         std::to_string(r.colour) + ",\"" + r.text + "\"\r\n";
+  return s;
+}
+
+// 24 credit records on rows 1 to 24: the first `lines` with text, the rest empty.
+inline std::string CreditsFile(int lines) {
+  std::vector<Record> records;
+  for (int n = 1; n <= 24; ++n)
+    records.push_back({3, n, 0, n <= lines ? "Credit " + std::to_string(n) : ""});
+  return RecordFile(records);
+}
+
+// The loading picture: 192 x 44 pixels whose bytes count up from 1.
+inline int LoadingPictureItem(int k) {
+  if (k == 0) return 192 * 8;
+  if (k == 1) return 44;
+  int low = (2 * k) % 256, high = (2 * k + 1) % 256;
+  int v = 256 * high + low;
+  return v >= 32768 ? v - 65536 : v;
+}
+
+// Every file the four stages read, small but well formed.
+inline void WriteAllResources(const DataDir& dir) {
+  dir.Write("loading.ary", NumberItems(4226, LoadingPictureItem));
+  dir.Write("highscre.dat", PlainHighScoreFile());
+  dir.Write("menufont.ary", NumberItems(16938, [](int k) { return k + 1; }));
+  dir.Write("ships.ary", NumberItems(624, [](int k) { return k + 1000; }));
+  dir.Write("setup.dat", "128\r\n");
+  dir.Write("tamvelin.gra", ScreenFile(1));
+  dir.Write("presents.gra", ScreenFile(2));
+  dir.Write("orvantis.gra", ScreenFile(3));
+  dir.Write("credits.dat", CreditsFile(3));
+  dir.Write("fwrem.dat", RecordFile({{1, 1, 15, "Thanks for playing"}, {1, 10, 3, "Bye"}}));
+}
+
+// Row `row` of the text screen, `count` characters from `column` on.
+inline std::string TextAt(const Display& d, int row, int column, int count) {
+  std::string s;
+  for (int c = column; c < column + count; ++c) s += static_cast<char>(d.Cell(row, c).character);
+  return s;
+}
+
+// The headless host that also keeps every screen it was shown.
+class SnapshotHost : public HeadlessHost {
+ public:
+  void Present(const Display& display) override {
+    HeadlessHost::Present(display);
+    frames.push_back(display.pixels());
+  }
+  std::vector<std::array<uint8_t, Display::kWidth * Display::kHeight>> frames;
+};
+
+struct SnapshotRig {
+  SnapshotHost host;
+  Machine machine{host};
+  SharedState state{machine};
+};
+
+// A graphics screen as the stages find it after the loading screen.
+inline void GraphicsScreen(Machine& m) {
+  m.SetScreenMode(13);
+  m.SetTextWindow(1, 25);
+}
+
+// The number of the run-time error that `run` raises (0 when none).
+inline int ErrorOf(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// The error screen's second row, as far as its message goes.
+inline std::string ErrorLine(const Display& d) { return TextAt(d, 2, 1, 40); }
+
+inline std::string RegularErrorLine(int number) {
+  std::string s = " Regular error: Error number " + std::to_string(number) + " ";
+  return s + std::string(40 - s.size(), ' ');
+}
+
+}  // namespace orv::testing
