@@ -96,8 +96,7 @@ int16_t ReadArrowKeyFlags(SharedState& s) {
 // Space and Esc with none. Defined and bound, but left off.
 void BindKeys(SharedState& s, int16_t arrow_key_flags) {
   Machine& m = s.machine;
-  // A key definition holds the flags as one byte.
-  if (arrow_key_flags < 0 || arrow_key_flags > 255) Fail(kIllegalFunctionCall);
+  // Flags outside 0 to 255 are error 5 of DefineKey.
   m.DefineKey(15, arrow_key_flags, 72);
   m.DefineKey(16, arrow_key_flags, 80);
   m.DefineKey(17, arrow_key_flags, 75);

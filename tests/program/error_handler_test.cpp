@@ -11,6 +11,7 @@ constexpr uint8_t kTitleAttribute = 0x1F;    // 15 on 9, shown as bright white o
 constexpr uint8_t kMessageAttribute = 0x0C;  // 12 on 0
 
 struct ErrorCase {
+  const char* name;
   const char* kind;
   int error_number;
   std::string message;
@@ -45,11 +46,12 @@ TEST_P(ErrorScreenTest, ShowsTitleBarAndMessageThenEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ErrorScreenTest,
-    ::testing::Values(ErrorCase{"", 53, " Regular error: Error number 53 "},
-                      ErrorCase{"", 5, " Regular error: Error number 5 "},
-                      ErrorCase{"Case else", 53, " KORB Error: Too extreme value!"},
+    ::testing::Values(ErrorCase{"Error53", "", 53, " Regular error: Error number 53 "},
+                      ErrorCase{"Error5", "", 5, " Regular error: Error number 5 "},
+                      ErrorCase{"CaseElse", "Case else", 53, " KORB Error: Too extreme value!"},
                       // Any kind but "Case else" reports the run-time error.
-                      ErrorCase{"case else", 62, " Regular error: Error number 62 "}));
+                      ErrorCase{"OtherKind", "case else", 62, " Regular error: Error number 62 "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErrorTrapTest, MissingLoadingPictureEndsOnTheErrorScreenWith53) {
   DataDir dir;

@@ -84,6 +84,7 @@ TEST(MainSequenceTest, RunsTheStagesInOrderAndEndsAfterTheCredits) {
 }
 
 struct LaterError {
+  const char* name;
   const char* file;
   std::string contents;  // empty: the file is missing
   int error_number;
@@ -107,13 +108,17 @@ TEST_P(LaterStageErrorTest, EndsOnTheErrorScreenWithItsNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Stages, LaterStageErrorTest,
     ::testing::Values(
-        LaterError{"presents.gra", "", 53},                        // intro
-        LaterError{"orvantis.gra", std::string("\xFD\0\xA0\0\0\0\xFA", 7) + "short", 54},
-        LaterError{"credits.dat", "", 53},                         // credits
-        LaterError{"credits.dat", RecordFile(std::vector<Record>(23, {3, 1, 0, ""})), 62},
-        LaterError{"credits.dat", RecordFile({{3, 26, 0, "below the screen"}}), 5},
-        LaterError{"fwrem.dat", RecordFile({{1, 1, 99999, "colour"}}), 6},
-        LaterError{"fwrem.dat", RecordFile({{1, 1, 32, "colour"}}), 5}));
+        LaterError{"IntroPictureMissing", "presents.gra", "", 53},
+        LaterError{"IntroPictureShort", "orvantis.gra",
+                   std::string("\xFD\0\xA0\0\0\0\xFA", 7) + "short", 54},
+        LaterError{"CreditsMissing", "credits.dat", "", 53},
+        LaterError{"CreditsShort", "credits.dat",
+                   RecordFile(std::vector<Record>(23, {3, 1, 0, ""})), 62},
+        LaterError{"CreditsRowBelowScreen", "credits.dat",
+                   RecordFile({{3, 26, 0, "below the screen"}}), 5},
+        LaterError{"ClosingTextOverflow", "fwrem.dat", RecordFile({{1, 1, 99999, "colour"}}), 6},
+        LaterError{"ClosingTextColour32", "fwrem.dat", RecordFile({{1, 1, 32, "colour"}}), 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orv

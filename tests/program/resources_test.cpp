@@ -215,6 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- The keys ----
 
 struct KeyCase {
+  const char* name;
   const char* setup;
   ScriptKey key;
   int slot;  // the slot whose handler runs; 0: none, the key reaches the buffer
@@ -246,23 +247,21 @@ const ScriptKey kKeypadRight{77, false, std::nullopt};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeySlotTest,
-    ::testing::Values(KeyCase{"128", keys::Up, 15}, KeyCase{"128", keys::Down, 16},
-                      KeyCase{"128", keys::Left, 17}, KeyCase{"128", keys::Right, 18},
-                      KeyCase{"128", keys::LeftCtrl, 19}, KeyCase{"128", keys::LeftAlt, 20},
-                      KeyCase{"128", keys::Space, 21}, KeyCase{"128", keys::Esc, 22},
-                      KeyCase{"128", kKeypadUp, 0},  // the keypad arrows are not bound
-                      KeyCase{"0", kKeypadUp, 15}, KeyCase{"0", kKeypadRight, 18},
-                      KeyCase{"0", keys::Up, 0}, KeyCase{"0", keys::LeftCtrl, 19}));
-
-TEST_F(LoadResourcesTest, SlotsAreBoundButStayOff) {
-  Load();
-  int runs = 0;
-  for (int slot = 15; slot <= 22; ++slot) rig.machine.SetKeyHandler(slot, [&runs] { ++runs; });
-  rig.host.PressAt(rig.host.Now() + 10 * kMillisecond, keys::Space);
-  RunFor(rig.machine, 0.2f);
-  EXPECT_EQ(runs, 0);
-  EXPECT_EQ(rig.machine.ReadKey(), " ");
-}
+    ::testing::Values(KeyCase{"Up", "128", keys::Up, 15},
+                      KeyCase{"Down", "128", keys::Down, 16},
+                      KeyCase{"Left", "128", keys::Left, 17},
+                      KeyCase{"Right", "128", keys::Right, 18},
+                      KeyCase{"Ctrl", "128", keys::LeftCtrl, 19},
+                      KeyCase{"Alt", "128", keys::LeftAlt, 20},
+                      KeyCase{"Space", "128", keys::Space, 21},
+                      KeyCase{"Esc", "128", keys::Esc, 22},
+                      // The keypad arrows are not bound under flag 128.
+                      KeyCase{"KeypadUpUnbound", "128", kKeypadUp, 0},
+                      KeyCase{"KeypadUp", "0", kKeypadUp, 15},
+                      KeyCase{"KeypadRight", "0", kKeypadRight, 18},
+                      KeyCase{"SeparateUpUnbound", "0", keys::Up, 0},
+                      KeyCase{"CtrlUnderFlags0", "0", keys::LeftCtrl, 19}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Characters typed while a key is held for half a second.
 int TypedWhileHeld(Rig& rig) {

@@ -51,7 +51,8 @@ TEST_P(CircleWipeTest, Draws400CirclesInTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CircleWipeTest,
                          ::testing::Values(CircleCase{"Circle1", true},
-                                           CircleCase{"Circle2", false}));
+                                           CircleCase{"Circle2", false}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 TEST(LineWipeTest, ScrollsTheGraphicsScreenAwayAndKeepsTheColour) {
   Rig rig;
