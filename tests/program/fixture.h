@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <array>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -111,12 +112,34 @@ inline int LoadingPictureItem(int k) {
   return v >= 32768 ? v - 65536 : v;
 }
 
+// Item k of a sprite-array file with `images` of {first element, width,
+// height}: their headers (w x 8, h), and elsewhere a number of its own,
+// k + offset, so that every element shows where it came from.
+inline int SpriteItem(int k, const std::vector<std::array<int, 3>>& images, int offset) {
+  for (const auto& [first, width, height] : images) {
+    if (k == first) return width * 8;
+    if (k == first + 1) return height;
+  }
+  return k + offset;
+}
+
+// The menu pictures, 8 x 1 pixels each, at the starts of their ranges.
+inline int MenuFontItem(int k) {
+  return SpriteItem(k,
+                    {{0, 8, 1}, {2432, 8, 1}, {4172, 8, 1}, {5886, 8, 1},
+                     {8188, 8, 1}, {10710, 8, 1}, {12529, 8, 1}, {14429, 8, 1}},
+                    1);
+}
+
+// The player's ship 19 x 16 and the two enemies 31 x 15.
+inline int ShipsItem(int k) { return SpriteItem(k, {{0, 19, 16}, {154, 31, 15}, {389, 31, 15}}, 1000); }
+
 // Every file the four stages read, small but well formed.
 inline void WriteAllResources(const DataDir& dir) {
   dir.Write("loading.ary", NumberItems(4226, LoadingPictureItem));
   dir.Write("highscre.dat", PlainHighScoreFile());
-  dir.Write("menufont.ary", NumberItems(16938, [](int k) { return k + 1; }));
-  dir.Write("ships.ary", NumberItems(624, [](int k) { return k + 1000; }));
+  dir.Write("menufont.ary", NumberItems(16938, MenuFontItem));
+  dir.Write("ships.ary", NumberItems(624, ShipsItem));
   dir.Write("setup.dat", "128\r\n");
   dir.Write("tamvelin.gra", ScreenFile(1));
   dir.Write("presents.gra", ScreenFile(2));

@@ -125,22 +125,24 @@ TEST_F(LoadResourcesTest, WritesTheRedRamp) {
 }
 
 TEST_F(LoadResourcesTest, ElementNumbersLandInTheirArrays) {
-  Load();  // item k of menufont.ary is k + 1, of ships.ary k + 1000
+  Load();
   SharedState& s = rig.state;
   struct Element {
     const ImageArray& array;
-    int element, value;
+    int element;
+    int (*item)(int);
   };
   const Element elements[] = {
-      {s.MenuMarkImage[0], 0, 1},         {s.MenuMarkImage[0], 2431, 2432},
-      {s.MenuMarkImage[1], 2432, 2433},   {s.MenuMarkImage[3], 8187, 8188},
-      {s.MenuItemImage[0], 8188, 8189},   {s.MenuItemImage[2], 14428, 14429},
-      {s.MenuItemImage[3], 14429, 14430}, {s.MenuItemImage[3], 16937, 16938},
-      {s.PlayerImage, 0, 1000},           {s.PlayerImage, 153, 1153},
-      {s.Enemy1Image, 154, 1154},         {s.Enemy1Image, 388, 1388},
-      {s.Enemy2Image, 389, 1389},         {s.Enemy2Image, 623, 1623},
+      {s.MenuMarkImage[0], 0, MenuFontItem},       {s.MenuMarkImage[0], 2431, MenuFontItem},
+      {s.MenuMarkImage[1], 2432, MenuFontItem},    {s.MenuMarkImage[1], 2433, MenuFontItem},
+      {s.MenuMarkImage[3], 8187, MenuFontItem},    {s.MenuItemImage[0], 8188, MenuFontItem},
+      {s.MenuItemImage[2], 14428, MenuFontItem},   {s.MenuItemImage[3], 14429, MenuFontItem},
+      {s.MenuItemImage[3], 16937, MenuFontItem},   {s.PlayerImage, 0, ShipsItem},
+      {s.PlayerImage, 153, ShipsItem},             {s.Enemy1Image, 154, ShipsItem},
+      {s.Enemy1Image, 388, ShipsItem},             {s.Enemy2Image, 389, ShipsItem},
+      {s.Enemy2Image, 623, ShipsItem},
   };
-  for (const Element& e : elements) EXPECT_EQ(e.array[e.element], e.value) << e.element;
+  for (const Element& e : elements) EXPECT_EQ(e.array[e.element], e.item(e.element)) << e.element;
 }
 
 TEST_F(LoadResourcesTest, ReadsTheHallOfFame) {

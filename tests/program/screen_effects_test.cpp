@@ -39,9 +39,10 @@ TEST_P(CircleWipeTest, Draws400CirclesInTheirOrder) {
 
   EXPECT_EQ(rig.machine.display().pixels(), ReferenceCircles(4, 9).pixels());
 
-  // Part way through, only the centre or only the rim has the colour.
+  // Half way through (the circles of radius 200 to 141 cost as much as
+  // those of 140 to 1), only the centre or only the rim has the colour.
   ASSERT_GE(rig.host.frames.size(), 3u);
-  const auto& early = rig.host.frames[rig.host.frames.size() / 3];
+  const auto& early = rig.host.frames[rig.host.frames.size() / 2];
   auto at = [&](int x, int y) { return early[y * Display::kWidth + x]; };
   bool centre_done = at(160, 100) == 9;
   bool rim_done = at(0, 100) == 9;  // on the circle of radius 160
