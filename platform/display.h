@@ -38,11 +38,22 @@ class Display {
   Display();  // text mode 0, as the program was started from
 
   // Mode 13 (graphics) or 0 (text); clears the screen. Mode 13 loads the
-  // standard VGA default palette. Anything else: error 5.
+  // standard VGA default palette. Anything else: error 5. A change of mode
+  // or text size also resets the viewport, the text window (rows 1 to 24),
+  // the cursor position (1, 1) and the colours (15 on the graphics screen,
+  // 7 on 0 on the text screen); the cursor's shape and visibility stay.
   Nanos SetScreenMode(int mode);
+  // The screen's own size only (80 x 25 text, 40 x 25 graphics): else error 5.
   Nanos SetTextSize(int columns, int rows);
+  // Whole: the screen to colour 0 (the text screen blank in the current
+  // colours), the cursor to the text window's first row. Viewport: the
+  // viewport only, the cursor stays.
   Nanos ClearScreen(ClearPart part);
+  // packed = 65536 blue + 256 green + red; index 0-255, components 0-63: else error 5.
   Nanos SetPalette(int index, int64_t packed);
+
+  // Drawing needs the graphics screen (else error 5) and is clipped to the
+  // viewport; colours are taken modulo 256.
 
   Nanos DrawLine(int x1, int y1, int x2, int y2, int colour);
   Nanos DrawBox(int x1, int y1, int x2, int y2, int colour);
@@ -57,6 +68,7 @@ class Display {
                     std::optional<int> border);
   Nanos ResetViewport();
 
+  // Rows 1 <= top <= bottom <= 25; the cursor goes to (top, 1).
   Nanos SetTextWindow(int top, int bottom);
   Nanos SetTextColour(int foreground);
   Nanos SetTextColour(int foreground, int background);
