@@ -1,0 +1,76 @@
+// The asset maker: writes the game's data files from the sources in assets/.
+//
+//   assetmaker sprites OUT.ary [--below N] PICTURE.png[:WORDS] ...
+//   assetmaker screen OUT.gra PICTURE.png
+//   assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt
+//
+// Any fault in a source stops the build with a message naming the source.
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/assetmaker/conversions.h"
+#include "tools/assetmaker/text_files.h"
+
+using namespace orv::assets;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: assetmaker sprites OUT.ary [--below N] PICTURE.png[:WORDS] ...\n"
+               "       assetmaker screen OUT.gra PICTURE.png\n"
+               "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n");
+  return 2;
+}
+
+void MakeSprites(const std::string& out, std::vector<std::string> args) {
+  int below = 256;
+  if (args.size() >= 2 && args[0] == "--below") {
+    below = std::stoi(args[1]);
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (args.empty()) throw ToolError("sprites: no picture given");
+  std::vector<SpriteSource> sources;
+  for (const std::string& a : args) sources.push_back(ParseSpriteSource(a));
+  PngToSpriteArray(sources, out, below);
+}
+
+using TextMaker = std::function<std::string(const std::string& source, const std::string& path)>;
+
+const std::map<std::string, TextMaker>& TextMakers() {
+  static const std::map<std::string, TextMaker> makers = {
+      {"manual", [](auto& s, auto& p) { return FormatRecords(ParseManual(s, p)); }},
+      {"credits", [](auto& s, auto& p) { return FormatRecords(MakeCredits(s, p)); }},
+      {"closing", [](auto& s, auto& p) { return FormatRecords(MakeClosingScreen(s, p)); }},
+      {"highscores", [](auto& s, auto& p) { return MakeHighScores(s, p); }},
+      {"setup", [](auto& s, auto& p) { return MakeSetup(s, p); }},
+  };
+  return makers;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const std::string command = argv[1], out = argv[2];
+  std::vector<std::string> args(argv + 3, argv + argc);
+  try {
+    if (command == "sprites") {
+      MakeSprites(out, args);
+    } else if (command == "screen" && args.size() == 1) {
+      PngToScreenFile(args[0], out);
+    } else if (auto maker = TextMakers().find(command); maker != TextMakers().end() && args.size() == 1) {
+      WriteFileBytes(out, maker->second(ReadFileBytes(args[0]), args[0]));
+    } else {
+      return Usage();
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "assetmaker: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
