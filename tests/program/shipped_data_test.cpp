@@ -1,0 +1,210 @@
+// Every data file that the build ships, read back by the game's own readers
+// with exactly the item counts the game reads, and checked for what the
+// game relies on beyond the counts (image sizes, free screen places, text
+// that never wraps).
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/program/fixture.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::testing;
+
+// A working directory holding copies of the shipped files.
+class ShippedData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& entry : std::filesystem::directory_iterator(ORV_GAME_DIR)) {
+      if (entry.path().filename() == "orvantis") continue;
+      std::filesystem::copy_file(entry.path(), std::filesystem::current_path() / entry.path().filename());
+    }
+  }
+  DataDir dir_;
+  Rig rig_;
+  Machine& m_ = rig_.machine;
+};
+
+std::vector<int16_t> ReadNumbers(Machine& m, const std::string& name, int count) {
+  std::vector<int16_t> items(count);
+  m.OpenFile(name, FileMode::Read, 1);
+  for (int16_t& item : items) m.ReadItem(1, item);
+  EXPECT_TRUE(m.AtEndOfFile(1)) << name << " holds more than " << count << " items";
+  m.CloseFile(1);
+  return items;
+}
+
+std::string ReadFileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+int ImageWords(int16_t width_times_8, int16_t height) {
+  return 2 + (width_times_8 / 8 * height + 1) / 2;
+}
+
+struct ShippedRecord {
+  int16_t column, row, colour;
+  std::string text;
+};
+
+std::vector<ShippedRecord> ReadRecords(Machine& m, const std::string& name, int count = -1) {
+  std::vector<ShippedRecord> records;
+  m.OpenFile(name, FileMode::Read, 1);
+  while (count < 0 ? !m.AtEndOfFile(1) : int(records.size()) < count) {
+    ShippedRecord r;
+    m.ReadItem(1, r.column);
+    m.ReadItem(1, r.row);
+    m.ReadItem(1, r.colour);
+    m.ReadItem(1, r.text);
+    records.push_back(r);
+  }
+  EXPECT_TRUE(m.AtEndOfFile(1)) << name;
+  m.CloseFile(1);
+  return records;
+}
+
+TEST_F(ShippedData, TheLoadingStageReadsEveryResourceWithoutAnError) {
+  LoadResources(rig_.state);
+  EXPECT_EQ(rig_.state.PlayerImage[0], 152);
+  EXPECT_EQ(rig_.state.PlayerImage[1], 16);
+  EXPECT_EQ(rig_.state.Enemy1Image[154], 248);
+  EXPECT_EQ(rig_.state.Enemy2Image[390], 15);
+  EXPECT_EQ(rig_.state.HighScores[1].Name.size(), 20u);
+}
+
+TEST_F(ShippedData, SpriteArraysHoldImagesThatFillTheirRangesExactly) {
+  struct Range {
+    std::string file;
+    int first, last;  // item numbers from 0
+  };
+  const std::vector<Range> ranges = {
+      {"loading.ary", 0, 4225},
+      {"menufont.ary", 0, 2431},     {"menufont.ary", 2432, 4171},
+      {"menufont.ary", 4172, 5885},  {"menufont.ary", 5886, 8187},
+      {"menufont.ary", 8188, 10709}, {"menufont.ary", 10710, 12528},
+      {"menufont.ary", 12529, 14428}, {"menufont.ary", 14429, 16937},
+      {"ships.ary", 0, 153},         {"ships.ary", 154, 388},
+      {"ships.ary", 389, 623},
+  };
+  const std::map<std::string, int> counts = {{"loading.ary", 4226}, {"menufont.ary", 16938}, {"ships.ary", 624}};
+  std::map<std::string, std::vector<int16_t>> files;
+  for (const auto& [name, count] : counts) files[name] = ReadNumbers(m_, name, count);
+  for (const Range& r : ranges) {
+    const auto& items = files[r.file];
+    int16_t w8 = items[r.first], h = items[r.first + 1];
+    EXPECT_EQ(w8 % 8, 0) << r.file << " at " << r.first;
+    EXPECT_EQ(ImageWords(w8, h), r.last - r.first + 1) << r.file << " at " << r.first;
+  }
+  // The game's images have fixed sizes: the player, then the two enemies.
+  EXPECT_EQ(files["ships.ary"][0], 19 * 8);
+  EXPECT_EQ(files["ships.ary"][1], 16);
+  for (int first : {154, 389}) {
+    EXPECT_EQ(files["ships.ary"][first], 31 * 8);
+    EXPECT_EQ(files["ships.ary"][first + 1], 15);
+  }
+}
+
+TEST_F(ShippedData, TheLoadingPictureKeepsBelowTheRedRamp) {
+  // It shows while entries 56 to 255 change colour, one after the other.
+  std::vector<int16_t> items = ReadNumbers(m_, "loading.ary", 4226);
+  for (size_t k = 2; k < items.size(); ++k) {
+    auto word = static_cast<uint16_t>(items[k]);
+    ASSERT_LT(word & 0xFF, 56) << "item " << k;
+    ASSERT_LT(word >> 8, 56) << "item " << k;
+  }
+}
+
+TEST_F(ShippedData, TheProgramsPicturesLoadAsWholeScreens) {
+  for (const char* name : {"tamvelin.gra", "presents.gra", "orvantis.gra"}) {
+    EXPECT_EQ(std::filesystem::file_size(name), 7u + 64000u) << name;
+    m_.SetScreenMode(13);
+    m_.LoadScreen(name, 0);
+    // A picture, not a blank: many colours, and not one that fills the screen.
+    std::map<int, int> used;
+    for (uint8_t p : m_.display().pixels()) ++used[p];
+    EXPECT_GT(used.size(), 30u) << name;
+    for (const auto& [colour, count] : used) EXPECT_LT(count, 60000) << name << " colour " << colour;
+  }
+}
+
+TEST_F(ShippedData, TheManualIsWholePagesOfLinesThatNeverWrap) {
+  std::vector<ShippedRecord> lines = ReadRecords(m_, "manual.dat");
+  ASSERT_GE(lines.size(), 48u);
+  EXPECT_EQ(lines.size() % 24, 0u);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].text.size(), 39u) << "line " << i + 1;
+    EXPECT_GE(lines[i].colour, 0);
+    EXPECT_LE(lines[i].colour, 255);
+  }
+  // Page 2: the ships are drawn at the left edge of rows 5-6, 12-13 and
+  // 18-19 (pixels 16 to 46); the text there starts at column 7 and names them.
+  for (int row : {5, 6, 12, 13, 18, 19}) {
+    const std::string& text = lines[24 + row - 1].text;
+    EXPECT_EQ(text.find_first_not_of(' '), text.empty() ? std::string::npos : 6u) << "row " << row;
+  }
+  EXPECT_NE(lines[24 + 5 - 1].text.find("INTERCEPTOR"), std::string::npos);
+  EXPECT_NE(lines[24 + 12 - 1].text.find("RAIDER"), std::string::npos);
+  EXPECT_NE(lines[24 + 18 - 1].text.find("LANCER"), std::string::npos);
+}
+
+TEST_F(ShippedData, CreditsAreTwentyFourRecordsOnTheFortyColumnGrid) {
+  std::vector<ShippedRecord> credits = ReadRecords(m_, "credits.dat", 24);
+  int shown = 0;
+  for (const ShippedRecord& r : credits) {
+    if (r.text.empty()) continue;
+    ++shown;
+    EXPECT_GE(r.column, 1);
+    EXPECT_GE(r.row, 1);
+    EXPECT_LE(r.row, 24) << r.text;  // a line end on row 25 would scroll the screen
+    EXPECT_LE(r.column + int(r.text.size()) - 1, 39) << r.text;
+  }
+  EXPECT_GE(shown, 5);
+}
+
+TEST_F(ShippedData, TheClosingScreenLeavesThePlayTimeLineFree) {
+  std::vector<ShippedRecord> records = ReadRecords(m_, "fwrem.dat");
+  ASSERT_FALSE(records.empty());
+  for (const ShippedRecord& r : records) {
+    EXPECT_GE(r.colour, 0);
+    EXPECT_LE(r.colour, 31);
+    EXPECT_LE(r.row, 22) << r.text;
+    int last = r.column + int(r.text.size()) - 1;
+    EXPECT_LE(last, 79) << r.text;
+    if (r.row == 5) {
+      EXPECT_TRUE(last < 10 || r.column > 75) << r.text;
+    }
+  }
+}
+
+TEST_F(ShippedData, TheHallOfFameIsSevenEntriesBestFirstWithoutLineBreaks) {
+  std::string bytes = ReadFileBytes("highscre.dat");
+  EXPECT_EQ(bytes.find_first_of("\r\n"), std::string::npos);
+  std::vector<int16_t> numbers = ReadNumbers(m_, "highscre.dat", 147);
+  for (int p = 0; p < 7; ++p) {
+    for (int c = 0; c < 20; ++c) {
+      int v = numbers[p * 21 + c];
+      int code = int(std::lround(std::sqrt(v)));
+      EXPECT_EQ(code * code, v) << "entry " << p + 1;
+      EXPECT_GE(code, 32);
+      EXPECT_LE(code, 175);
+    }
+    if (p > 0) {
+      EXPECT_LE(numbers[p * 21 + 20], numbers[(p - 1) * 21 + 20]);
+    }
+  }
+}
+
+TEST_F(ShippedData, TheSetupBindsTheSeparateArrowKeys) {
+  EXPECT_EQ(ReadNumbers(m_, "setup.dat", 1), std::vector<int16_t>{128});
+}
+
+}  // namespace
+}  // namespace orv
