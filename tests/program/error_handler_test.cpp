@@ -42,6 +42,10 @@ TEST_P(ErrorScreenTest, ShowsTitleBarAndMessageThenEnds) {
   EXPECT_EQ(d.cursor_column(), 1);
   EXPECT_EQ(d.text_foreground(), 7);
   EXPECT_EQ(d.text_background(), 0);
+
+  int bells = 0;
+  for (const SoundEntry& e : rig.machine.sound().History()) bells += e.kind == SoundKind::Bell;
+  EXPECT_EQ(bells, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -155,14 +155,16 @@ inline std::string TextAt(const Display& d, int row, int column, int count) {
   return s;
 }
 
-// The headless host that also keeps every screen it was shown.
+// The headless host that also keeps every screen it was shown, and when.
 class SnapshotHost : public HeadlessHost {
  public:
   void Present(const Display& display) override {
     HeadlessHost::Present(display);
     frames.push_back(display.pixels());
+    frame_times.push_back(Now());
   }
   std::vector<std::array<uint8_t, Display::kWidth * Display::kHeight>> frames;
+  std::vector<Nanos> frame_times;
 };
 
 struct SnapshotRig {
