@@ -265,6 +265,14 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlUnderFlags0", "0", keys::LeftCtrl, 19}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LoadResourcesTest, SlotsRunTheGameHandlersOnTheSharedState) {
+  Load();
+  rig.machine.EnableKey(22);
+  rig.host.PressAt(rig.host.Now() + 10 * kMillisecond, keys::Esc);
+  RunFor(rig.machine, 0.2f);
+  EXPECT_EQ(rig.state.GameOver, 1);  // OnEscape ends the game
+}
+
 // Characters typed while a key is held for half a second.
 int TypedWhileHeld(Rig& rig) {
   rig.host.PressAt(rig.host.Now() + 10 * kMillisecond, keys::Char('a'), 500 * kMillisecond);
