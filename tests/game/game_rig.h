@@ -1,0 +1,207 @@
+#pragma once
+// A headless machine set up as LoadResources leaves it for a game: graphics
+// screen, test images of the game's sizes, the eight game keys bound to
+// their handlers, the fast key repeat, a hall of fame no score can enter,
+// and a temporary working directory for gameback.gra.
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/game.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "program/state.h"
+
+namespace orv::test {
+
+using Screen = std::array<uint8_t, Display::kWidth * Display::kHeight>;
+
+// The headless host with two hooks: one at every step boundary (where the
+// machine polls the host), one whenever the program waits for a key.
+class GameHost : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  std::function<void(std::vector<HostEvent>&)> on_poll;
+  std::function<void()> on_key_wait;
+
+  void Poll(std::vector<HostEvent>& events) override {
+    HeadlessHost::Poll(events);
+    if (on_poll) on_poll(events);
+  }
+  bool Wait(Nanos until, WaitReason reason) override {
+    if (reason == WaitReason::Key && on_key_wait) on_key_wait();
+    return HeadlessHost::Wait(until, reason);
+  }
+};
+
+// A fresh directory that is the working directory while it lives.
+class TempDir {
+ public:
+  TempDir() {
+    old_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "orv-game-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(path_);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+ private:
+  std::filesystem::path old_, path_;
+};
+
+// Pixel byte i of the image that starts at element `first`.
+inline uint8_t ImagePixel(const ImageArray& a, int first, int i) {
+  uint16_t word = static_cast<uint16_t>(a[first + 2 + i / 2]);
+  return i % 2 == 0 ? word & 0xFF : word >> 8;
+}
+
+inline void MakeImage(ImageArray& a, int width, int height, int base) {
+  int first = a.First();
+  a[first] = static_cast<int16_t>(width * 8);
+  a[first + 1] = static_cast<int16_t>(height);
+  for (int i = 0; i < width * height; ++i) {
+    uint16_t word = static_cast<uint16_t>(a[first + 2 + i / 2]);
+    uint8_t p = static_cast<uint8_t>(base + i % 37);
+    word = i % 2 == 0 ? (word & 0xFF00) | p : (word & 0x00FF) | (p << 8);
+    a[first + 2 + i / 2] = static_cast<int16_t>(word);
+  }
+}
+
+struct GameRig {
+  explicit GameRig(double time_of_day = 12 * 3600.0)
+      : host(time_of_day), machine(host), state(machine) {
+    machine.SetScreenMode(13);
+    machine.SetTextWindow(1, 25);
+    state.ScratchImage.Resize(1, 4120);
+    MakeImage(state.PlayerImage, 19, 16, 100);
+    MakeImage(state.Enemy1Image, 31, 15, 150);
+    MakeImage(state.Enemy2Image, 31, 15, 200);
+    for (int i = 1; i <= 7; ++i) state.HighScores[i].Score = 32767;
+    machine.RunCommand("MODE CON RATE=32 DELAY=1 > nul");
+    BindGameKeys();
+  }
+
+  void BindGameKeys() {
+    SharedState& s = state;
+    const int scans[8] = {72, 80, 75, 77, 29, 56, 57, 1};
+    const std::function<void()> handlers[8] = {
+        [&s] { OnUp(s); },   [&s] { OnDown(s); }, [&s] { OnLeft(s); },  [&s] { OnRight(s); },
+        [&s] { OnFire(s); }, [&s] { OnBomb(s); }, [&s] { OnPause(s); }, [&s] { OnEscape(s); }};
+    for (int i = 0; i < 8; ++i) machine.DefineKey(15 + i, i < 4 ? 128 : 0, scans[i]);
+    for (int i = 0; i < 8; ++i) machine.SetKeyHandler(15 + i, handlers[i]);
+  }
+
+  Screen Snap() const { return machine.display().pixels(); }
+  uint8_t Pixel(int x, int y) const { return machine.display().Pixel(x, y); }
+
+  TempDir dir;
+  GameHost host;
+  Machine machine;
+  SharedState state;
+};
+
+// The playfield drawn, both enemies gone, the player's ship drawn at its
+// start and the game running, with the state of a fresh game. Returns the
+// background as gameback.gra holds it.
+inline Screen StartPlay(GameRig& r) {
+  SharedState& s = r.state;
+  DrawPlayfield(s);
+  Screen background = r.Snap();
+  for (int i = 0; i <= 2; ++i) {
+    s.ShipY[i] = 1000;
+    s.ShipHit[i] = 0;
+    s.ShotActive[i] = 0;
+  }
+  s.BlastOffsetX[0] = 8;
+  s.BlastOffsetY[0] = 9;
+  s.BlastOffsetX[1] = s.BlastOffsetX[2] = 15;
+  s.BlastOffsetY[1] = s.BlastOffsetY[2] = 7;
+  s.Level = 1;
+  s.Bombs = 3;
+  s.Lives = 3;
+  s.BlastRadius = 21;
+  DrawShip(s, 0);
+  s.GameRunning = 1;
+  return background;
+}
+
+// Polls the clock until it has moved on by one tick.
+inline void NextTick(Machine& m) {
+  float t = m.Timer();
+  while (m.Timer() == t) {
+  }
+}
+
+// `screen` with an image exclusive-or'ed (or copied) in at (x, y).
+inline Screen WithImage(Screen screen, const ImageArray& a, int first, int x, int y, bool exclusive) {
+  int w = a[first] / 8, h = a[first + 1];
+  for (int i = 0; i < w * h; ++i) {
+    uint8_t& p = screen[(y + i / w) * Display::kWidth + x + i % w];
+    p = exclusive ? p ^ ImagePixel(a, first, i) : ImagePixel(a, first, i);
+  }
+  return screen;
+}
+
+inline uint8_t At(const Screen& screen, int x, int y) { return screen[y * Display::kWidth + x]; }
+
+// Whether the text cells at (row, column) on, printed in `colour`, show `text`:
+// compared with the same text printed on a fresh machine.
+inline bool ShowsText(const Screen& screen, int row, int column, const std::string& text, int colour) {
+  HeadlessHost host;
+  Machine m(host);
+  m.SetScreenMode(13);
+  m.SetTextColour(colour);
+  m.MoveCursor(row, column);
+  m.PrintText(text, false);
+  int x0 = 8 * (column - 1), y0 = 8 * (row - 1);
+  for (int y = y0; y < y0 + 8; ++y)
+    for (int x = x0; x < x0 + 8 * static_cast<int>(text.size()); ++x)
+      if (At(screen, x, y) != m.display().Pixel(x, y)) return false;
+  return true;
+}
+
+// Equal screens, or where the first difference lies.
+inline ::testing::AssertionResult SameScreen(const Screen& got, const Screen& want) {
+  int differ = 0, first = -1;
+  for (size_t i = 0; i < got.size(); ++i)
+    if (got[i] != want[i] && differ++ == 0) first = static_cast<int>(i);
+  if (differ == 0) return ::testing::AssertionSuccess();
+  int x = first % Display::kWidth, y = first / Display::kWidth;
+  return ::testing::AssertionFailure()
+         << differ << " pixels differ, the first at (" << x << ", " << y << "): "
+         << int(got[first]) << " instead of " << int(want[first]);
+}
+
+// A key event as the host sends it.
+inline HostEvent KeyEvent(const ScriptKey& key, bool down) {
+  HostEvent e;
+  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
+  e.scan = key.scan;
+  e.extended = key.extended;
+  e.has_character = down && key.character.has_value();
+  e.character = key.character.value_or(0);
+  return e;
+}
+
+// A press and release in one poll: no auto-repeat.
+inline void Tap(std::vector<HostEvent>& events, const ScriptKey& key) {
+  events.push_back(KeyEvent(key, true));
+  events.push_back(KeyEvent(key, false));
+}
+
+inline Nanos Seconds(double s) { return static_cast<Nanos>(s * kSecond); }
+
+}  // namespace orv::test

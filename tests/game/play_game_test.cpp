@@ -1,0 +1,224 @@
+// Whole games on the headless host: the set-up and its saved background,
+// the reset of every value, the first message, Esc, and the won game.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/game/game_rig.h"
+
+namespace orv::test {
+namespace {
+
+std::string ReadFile(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Screen ScreenOfFile(const std::string& file) {
+  Screen screen{};
+  for (size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<uint8_t>(file[7 + i]);
+  return screen;
+}
+
+bool InRect(int x, int y, int x1, int y1, int x2, int y2) {
+  return x >= x1 && x <= x2 && y >= y1 && y <= y2;
+}
+
+// Leftovers of an earlier game that the set-up must not keep.
+void LeaveJunk(SharedState& s) {
+  s.Score = 50;
+  s.Level = 5;
+  s.Bombs = 0;
+  s.Lives = -1;
+  s.Kills = 9;
+  s.Damage = 1000;
+  s.EnemiesThisLevel = 7;
+  s.GameOver = 1;
+  s.BlastRadius = 21;
+  for (int i = 0; i <= 2; ++i) {
+    s.ShipHit[i] = 1;
+    s.ShotActive[i] = 1;
+    s.ShipY[i] = 77;
+  }
+  std::ofstream("gameback.gra") << "not a screen";
+}
+
+struct SetUpSeen {
+  Screen at_message{}, at_start{};
+  int level = 0, score = -1, bombs = 0, lives = 0, damage = -1, kills = -1, enemies = -1;
+  int game_over = -1, hits = -1, shots = -1, x = 0, y = 0;
+};
+
+// Plays a game that Esc ends right after the set-up, and notes what the
+// first message and the first moment of play show.
+SetUpSeen PlayShortGame(GameRig& r) {
+  SharedState& s = r.state;
+  SetUpSeen seen;
+  bool message_seen = false, started = false;
+  r.host.on_key_wait = [&] {
+    if (!message_seen) seen.at_message = r.Snap();
+    message_seen = true;
+  };
+  r.host.on_poll = [&](std::vector<HostEvent>& events) {
+    if (started || s.GameRunning == 0) return;
+    started = true;
+    seen.at_start = r.Snap();
+    seen.level = s.Level, seen.score = s.Score, seen.bombs = s.Bombs, seen.lives = s.Lives;
+    seen.damage = s.Damage, seen.kills = s.Kills, seen.enemies = s.EnemiesThisLevel;
+    seen.game_over = s.GameOver, seen.x = s.ShipX[0], seen.y = s.ShipY[0];
+    seen.hits = s.ShipHit[0] + s.ShipHit[1] + s.ShipHit[2];
+    seen.shots = s.ShotActive[0] + s.ShotActive[1] + s.ShotActive[2];
+    Tap(events, keys::Esc);
+  };
+  r.host.Press(keys::Enter);
+  PlayGame(s);
+  r.host.on_poll = nullptr;
+  r.host.on_key_wait = nullptr;
+  return seen;
+}
+
+TEST(PlayGameTest, EveryGameStartsAfreshAndRewritesItsBackground) {
+  GameRig r;
+  SharedState& s = r.state;
+  for (int game = 1; game <= 2; ++game) {
+    SCOPED_TRACE(game);
+    LeaveJunk(s);
+    SetUpSeen seen = PlayShortGame(r);
+    EXPECT_EQ(seen.level, 1);
+    EXPECT_EQ(seen.score, 0);
+    EXPECT_EQ(seen.bombs, 3);
+    EXPECT_EQ(seen.lives, 3);
+    EXPECT_EQ(seen.damage, 0);
+    EXPECT_EQ(seen.kills, 0);
+    EXPECT_EQ(seen.enemies, 0);
+    EXPECT_EQ(seen.game_over, 0);
+    EXPECT_EQ(seen.hits, 0);
+    EXPECT_EQ(seen.shots, 0);
+    EXPECT_EQ(seen.x, 150);
+    EXPECT_EQ(seen.y, 124);
+    EXPECT_EQ(s.EnemiesThisLevel, 2);  // one pass ran: both enemies started
+    EXPECT_EQ(s.GameOver, 1);
+
+    std::string file = ReadFile("gameback.gra");
+    ASSERT_EQ(file.size(), 64007u);
+    EXPECT_EQ(file.substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+    Screen background = ScreenOfFile(file);
+    // Everything but the message box and the panel's contents is the
+    // background while the first message waits: no ship yet.
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (InRect(x, y, 50, 77, 260, 106) || InRect(x, y, 20, 175, 298, 194)) continue;
+        ASSERT_EQ(At(seen.at_message, x, y), At(background, x, y)) << x << "," << y;
+      }
+    // Three reserve ships under the first message, two once it has closed;
+    // the player's ship is drawn once, after it.
+    for (int x : {128, 150, 172}) EXPECT_EQ(At(seen.at_message, x, 177), ImagePixel(s.PlayerImage, 0, 0)) << x;
+    EXPECT_EQ(At(seen.at_start, 172, 177), 0);
+    EXPECT_EQ(At(seen.at_start, 150, 177), ImagePixel(s.PlayerImage, 0, 0));
+    Screen with_ship = WithImage(background, s.PlayerImage, 0, 150, 124, true);
+    for (int y = 124; y < 140; ++y)
+      for (int x = 150; x < 169; ++x) ASSERT_EQ(At(seen.at_start, x, y), At(with_ship, x, y));
+  }
+}
+
+TEST(PlayGameTest, PlayfieldHasItsFrameBoxesBorderAndStars) {
+  GameRig r;
+  PlayShortGame(r);
+  Screen bg = ScreenOfFile(ReadFile("gameback.gra"));
+  EXPECT_EQ(At(bg, 160, 1), 57);
+  EXPECT_EQ(At(bg, 161, 199), 57);
+  EXPECT_EQ(At(bg, 1, 1), 216);
+  EXPECT_EQ(At(bg, 319, 50), 215);
+  EXPECT_EQ(At(bg, 0, 50), 0);    // column 0 and row 0 are not drawn
+  EXPECT_EQ(At(bg, 160, 0), 0);
+  EXPECT_EQ(At(bg, 5, 3), 8);     // the viewport's border
+  EXPECT_EQ(At(bg, 313, 171), 8);
+  EXPECT_EQ(At(bg, 3, 100), 216 - 2);
+  for (auto [x, y] : {std::pair{19, 180}, {68, 194}, {99, 187}, {114, 180}, {204, 194}, {299, 180}, {125, 174}, {193, 195}})
+    EXPECT_EQ(At(bg, x, y), 8) << x << "," << y;
+  EXPECT_EQ(At(bg, 40, 187), 0);  // the energy box is empty
+  int stars = 0;
+  for (int y = 4; y <= 170; ++y)
+    for (int x = 6; x <= 312; ++x) {
+      int p = At(bg, x, y);
+      if (p == 0) continue;
+      ++stars;
+      ASSERT_TRUE(p == 1 || p == 8 || p == 15 || p == 14) << p;
+    }
+  EXPECT_GT(stars, 450);  // about four fifths of the 700 fall inside
+  EXPECT_LE(stars, 700);
+}
+
+TEST(PlayGameTest, EscDuringAMessageOnlyClosesItAndDuringPlayEndsTheGame) {
+  GameRig r;
+  SharedState& s = r.state;
+  int game_over_at_start = -1;
+  Nanos start = 0;
+  r.host.on_poll = [&](std::vector<HostEvent>& events) {
+    if (s.GameRunning == 0) return;
+    if (start == 0) {
+      start = r.machine.clock();
+      game_over_at_start = s.GameOver;
+    } else if (r.machine.clock() > start + Seconds(1.0) && s.GameOver == 0) {
+      Tap(events, keys::Esc);
+    }
+  };
+  r.host.Press(keys::Esc);  // closes the first message
+  PlayGame(s);
+  EXPECT_EQ(game_over_at_start, 0);
+  EXPECT_GE(s.EnemiesThisLevel, 2);
+  EXPECT_GE(s.ShipY[1], 20);  // the enemies descended for a second
+  EXPECT_EQ(s.GameOver, 1);
+  // The game's keys are off again.
+  r.host.on_poll = nullptr;
+  r.host.PressAt(r.machine.clock() + Seconds(0.01), keys::Left);
+  for (int i = 0; i < 100; ++i) r.machine.Timer();
+  EXPECT_EQ(s.ShipX[0], 150);
+}
+
+// The game is won at the 15th start of level 9, also when that start is the
+// first enemy's and the second starts in the same pass: won once.
+TEST(PlayGameTest, FifteenthStartOfLevelNineWinsTheGame) {
+  for (int enemies : {13, 14}) {
+    SCOPED_TRACE(enemies);
+    GameRig r;
+    SharedState& s = r.state;
+    bool placed = false;
+    Screen last_message{};
+    r.host.on_poll = [&](std::vector<HostEvent>&) {
+      if (placed || s.GameRunning == 0) return;
+      placed = true;
+      s.Level = 9;
+      s.EnemiesThisLevel = enemies;  // 134 or 133 starts made
+    };
+    r.host.on_key_wait = [&] { last_message = r.Snap(); };
+    r.host.Press(keys::Enter);  // the first message
+    r.host.Press(keys::Enter);  // the won message
+    EXPECT_NO_THROW(PlayGame(s));
+    EXPECT_TRUE(r.host.ScriptDone());
+    EXPECT_EQ(s.GameOver, 1);
+    EXPECT_EQ(s.Level, 9);
+    EXPECT_TRUE(ShowsText(last_message, 11, 8, "Congratulations, you won!", 16));
+    EXPECT_TRUE(ShowsText(last_message, 12, 8, "You are now an Orvantis", 16));
+    EXPECT_TRUE(ShowsText(last_message, 13, 13, "Press any key...", 16));
+  }
+}
+
+TEST(PlayGameTest, LevelRisesAtTheFifteenthStart) {
+  GameRig r;
+  SharedState& s = r.state;
+  StartPlay(r);
+  s.EnemiesThisLevel = 14;
+  DrawShip(s, 1);  // the 15th start
+  EXPECT_EQ(s.EnemiesThisLevel, 15);
+  NextLevel(s);
+  EXPECT_EQ(s.Level, 2);
+  EXPECT_EQ(s.EnemiesThisLevel, 0);
+  EXPECT_TRUE(ShowsText(r.Snap(), 24, 14, "2", 3));
+  EXPECT_EQ(s.GameOver, 0);
+}
+
+}  // namespace
+}  // namespace orv::test
