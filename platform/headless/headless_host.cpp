@@ -114,7 +114,13 @@ bool HeadlessHost::Wait(Nanos until, WaitReason reason) {
       script_[1].at = now_;
     return true;
   }
-  Nanos next = script_.empty() ? kForever : *script_.front().at;
+  if (script_.empty()) {
+    // Nothing will ever arrive: a wait without end can only fail.
+    if (until == kForever) throw ScriptEnded();
+    now_ = std::max(now_, until);
+    return false;
+  }
+  Nanos next = *script_.front().at;
   if (next <= until) {
     now_ = std::max(now_, next);
     return true;

@@ -185,7 +185,9 @@ TEST(CombatTest, EnemyInThePlayersColumnsFiresOrCollides) {
     s.ShotActive[1] = c.shot_active;
     s.ShipHit[1] = c.enemy_hit;
     s.ShotY[1] = 7;
+    size_t mark = SoundMark(r.machine);
     EnemyNearPlayer(s, 1);
+    EXPECT_EQ(SoundsSince(r.machine, mark), c.fires ? SoundOf("EnemyFire") : Sounds{});
     EXPECT_EQ(s.ShotActive[1], c.fires || c.shot_active ? 1 : 0);
     EXPECT_EQ(s.ShotY[1], c.fires ? c.enemy_y + 15 : 7);
     if (c.fires) {
@@ -267,7 +269,9 @@ TEST(CombatTest, ExplosionRingsPileUpAndAHitStartsThemOver) {
   s.ShipHit[1] = 1;
   s.BlastRadius = -1;
   Screen before = r.Snap();
-  ExplosionStep(s);  // the start: no ring yet
+  size_t mark = SoundMark(r.machine);
+  ExplosionStep(s);  // the start: its sound, no ring yet
+  EXPECT_EQ(SoundsSince(r.machine, mark), SoundOf("Explode"));
   EXPECT_EQ(s.BlastRadius, 0);
   EXPECT_EQ(s.BlastColour, 255);
   EXPECT_TRUE(SameScreen(r.Snap(), before));
@@ -282,6 +286,7 @@ TEST(CombatTest, ExplosionRingsPileUpAndAHitStartsThemOver) {
   s.BlastRadius = -1;  // another hit
   ExplosionStep(s);
   EXPECT_EQ(s.BlastColour, 255);
+  EXPECT_TRUE(EndsWithSound(r.machine, "Explode"));
   ExplosionStep(s);
   EXPECT_EQ(s.BlastRadius, 1);
   EXPECT_EQ(r.Pixel(120, 67), 215);
@@ -348,6 +353,7 @@ TEST(CombatTest, HitsDuringThePlayersExplosionTakeMoreLives) {
   r.host.Press(keys::Enter);
   RunExplosion(s);
   EXPECT_TRUE(ShowsText(message, 11, 8, "Oh no, you lost the game!", 16));
+  EXPECT_TRUE(EndsWithSound(r.machine, "Lost"));
   EXPECT_EQ(s.GameOver, 1);
   EXPECT_EQ(s.ShipHit[0], 1);
 }

@@ -69,7 +69,9 @@ TEST(ControlsTest, FireLaunchesOneShotFromTheShipsCentreAndDrawsNothing) {
   SharedState& s = r.state;
   StartPlay(r);
   Screen before = r.Snap();
+  size_t mark = SoundMark(r.machine);
   OnFire(s);
+  EXPECT_EQ(SoundsSince(r.machine, mark), SoundOf("PlayerFire"));
   EXPECT_EQ(s.ShotActive[0], 1);
   EXPECT_EQ(s.ShotX[0], 159);
   EXPECT_EQ(s.ShotY[0], 124);
@@ -78,22 +80,25 @@ TEST(ControlsTest, FireLaunchesOneShotFromTheShipsCentreAndDrawsNothing) {
   // While it flies, another press does nothing.
   s.ShotX[0] = 40;
   s.ShotY[0] = 60;
+  mark = SoundMark(r.machine);
   OnFire(s);
   EXPECT_EQ(s.ShotX[0], 40);
   EXPECT_EQ(s.ShotY[0], 60);
+  EXPECT_EQ(SoundMark(r.machine), mark);  // and no sound
 }
 
 struct BombCase {
   const char* name;
   int bombs, hit1, hit2;
   bool drops;
+  const char* sound;  // none: silent
 };
 
 const BombCase kBombs[] = {
-    {"three bombs, both enemies intact", 3, 0, 0, true},
-    {"the last bomb, one enemy already hit", 1, 1, 0, true},
-    {"no bomb left", 0, 0, 0, false},
-    {"both enemies already hit", 3, 1, 1, false},
+    {"three bombs, both enemies intact", 3, 0, 0, true, nullptr},
+    {"the last bomb, one enemy already hit", 1, 1, 0, true, nullptr},
+    {"no bomb left", 0, 0, 0, false, "WrongButton"},
+    {"both enemies already hit", 3, 1, 1, false, nullptr},
 };
 
 TEST(ControlsTest, BombHitsBothEnemiesWithAFlashOrChangesNothing) {
@@ -110,8 +115,10 @@ TEST(ControlsTest, BombHitsBothEnemiesWithAFlashOrChangesNothing) {
       brightest = std::max<int>(brightest, r.machine.display().palette()[0].red);
     };
     Screen before = r.Snap();
+    size_t mark = SoundMark(r.machine);
     OnBomb(s);
     r.host.on_poll = nullptr;
+    EXPECT_EQ(SoundsSince(r.machine, mark), c.sound ? SoundOf(c.sound) : Sounds{});
     const PaletteEntry& black = r.machine.display().palette()[0];
     EXPECT_EQ(black.red + black.green + black.blue, 0);
     if (c.drops) {

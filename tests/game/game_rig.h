@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "frontend/frontend.h"
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
@@ -83,6 +85,8 @@ inline void MakeImage(ImageArray& a, int width, int height, int base) {
 struct GameRig {
   explicit GameRig(double time_of_day = 12 * 3600.0)
       : host(time_of_day), machine(host), state(machine) {
+    machine.SetKeyboardFlags(0x3F);  // no lock or shift state, as at start-up
+    machine.SetKeyboardFlags(0x40);
     machine.SetScreenMode(13);
     machine.SetTextWindow(1, 25);
     state.ScratchImage.Resize(1, 4120);
@@ -91,6 +95,7 @@ struct GameRig {
     MakeImage(state.Enemy2Image, 31, 15, 200);
     for (int i = 1; i <= 7; ++i) state.HighScores[i].Score = 32767;
     machine.RunCommand("MODE CON RATE=32 DELAY=1 > nul");
+    machine.PlayMusic("MB");  // the menu's sounds leave the music in the background
     BindGameKeys();
   }
 
@@ -183,6 +188,36 @@ inline ::testing::AssertionResult SameScreen(const Screen& got, const Screen& wa
   return ::testing::AssertionFailure()
          << differ << " pixels differ, the first at (" << x << ", " << y << "): "
          << int(got[first]) << " instead of " << int(want[first]);
+}
+
+// What the speaker was given: kind, frequency and length of each entry.
+using Sounds = std::vector<std::tuple<SoundKind, double, int>>;
+
+inline Sounds SoundsSince(Machine& m, size_t first) {
+  Sounds sounds;
+  const std::vector<SoundEntry>& played = m.sound().History();
+  for (size_t i = first; i < played.size(); ++i)
+    sounds.emplace_back(played[i].kind, played[i].frequency, played[i].ticks);
+  return sounds;
+}
+
+inline size_t SoundMark(Machine& m) { return m.sound().History().size(); }
+
+// What one sound effect gives the speaker, played on a fresh machine.
+inline Sounds SoundOf(const std::string& kind) {
+  HeadlessHost host;
+  Machine m(host);
+  SharedState s(m);
+  m.PlayMusic("MB");
+  SoundEffect(s, kind);
+  return SoundsSince(m, 0);
+}
+
+// Whether the last sounds given to the speaker are those of `kind`.
+inline bool EndsWithSound(Machine& m, const std::string& kind) {
+  Sounds want = SoundOf(kind);
+  size_t n = SoundMark(m);
+  return n >= want.size() && SoundsSince(m, n - want.size()) == want;
 }
 
 // A key event as the host sends it.

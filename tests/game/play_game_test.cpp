@@ -37,6 +37,7 @@ void LeaveJunk(SharedState& s) {
   s.EnemiesThisLevel = 7;
   s.GameOver = 1;
   s.BlastRadius = 21;
+  s.GameRunning = 1;
   for (int i = 0; i <= 2; ++i) {
     s.ShipHit[i] = 1;
     s.ShotActive[i] = 1;
@@ -62,7 +63,8 @@ SetUpSeen PlayShortGame(GameRig& r) {
     message_seen = true;
   };
   r.host.on_poll = [&](std::vector<HostEvent>& events) {
-    if (started || s.GameRunning == 0) return;
+    // GameRunning is still 1 from the game before until the set-up clears it.
+    if (started || !message_seen || s.GameRunning == 0) return;
     started = true;
     seen.at_start = r.Snap();
     seen.level = s.Level, seen.score = s.Score, seen.bombs = s.Bombs, seen.lives = s.Lives;
@@ -200,6 +202,7 @@ TEST(PlayGameTest, FifteenthStartOfLevelNineWinsTheGame) {
     EXPECT_TRUE(r.host.ScriptDone());
     EXPECT_EQ(s.GameOver, 1);
     EXPECT_EQ(s.Level, 9);
+    EXPECT_TRUE(EndsWithSound(r.machine, "Won"));
     EXPECT_TRUE(ShowsText(last_message, 11, 8, "Congratulations, you won!", 16));
     EXPECT_TRUE(ShowsText(last_message, 12, 8, "You are now an Orvantis", 16));
     EXPECT_TRUE(ShowsText(last_message, 13, 13, "Press any key...", 16));
