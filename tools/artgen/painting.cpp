@@ -51,7 +51,10 @@ void Glow(Canvas& canvas, float cx, float cy, float radius, Colour colour, float
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / radius;
-      if (d < 1) canvas.Add(x, y, colour * std::pow(1 - d, power));
+      if (d >= 1) continue;
+      float k = std::pow(1 - d, power);
+      canvas.Add(x, y, colour * k);
+      if (k > 0.5f) canvas.Unpin(x, y);  // stars vanish in the glare
     }
   }
 }
@@ -82,7 +85,7 @@ void Planet(Canvas& canvas, const PlanetLook& p) {
       if (p.craters > 0) {
         pattern += p.craters * (Fractal(nx * 7 / (0.4f + nz), ny * 7 / (0.4f + nz), p.seed + 9, 5) - 0.5f);
       }
-      Colour surface = Mix(p.dark, p.bright, Clamp01(lit * (0.55f + 0.9f * Clamp01(pattern))));
+      Colour surface = Mix(p.dark, p.bright, Clamp01(lit * (0.3f + 1.2f * Clamp01(pattern))));
       // The lit limb glows with the atmosphere.
       float limb = std::exp(-(1 - r) * p.radius / 2.5f) * SmoothStep(0.0f, 0.6f, light + 0.2f);
       surface = surface + p.rim * limb;

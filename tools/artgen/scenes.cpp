@@ -180,8 +180,8 @@ assets::IndexedImage PresentsScreen() {
   world.craters = 0.5f;
   world.rim = {63, 24, 0};
   world.seed = 21;
-  Glow(c, 205, 141, 120, Colour{30, 6, 0}, 3);
-  Glow(c, 205, 141, 30, Colour{50, 40, 20}, 2);
+  Glow(c, 205, 141, 130, Colour{34, 0, 0}, 2.5f);
+  Glow(c, 205, 141, 18, Colour{63, 63, 40}, 1.5f);
   Planet(c, world);
   for (int x = 0; x < kWidth; ++x) {  // the flare along the horizon
     float t = std::exp(-std::abs(x - 205) / 40.0f);
@@ -246,7 +246,7 @@ assets::IndexedImage TitleScreen() {
     for (int x = 0; x < player.width; ++x)
       if (int p = player.at(x, y))
         for (int k = 0; k < 9; ++k) c.Pin(162 + x * 3 + k % 3, 120 + y * 3 + k / 3, p);
-  for (const auto& [ship, sx, sy] : {std::tuple{Raider(), 70, 110}, std::tuple{Lancer(), 238, 104}}) {
+  for (const auto& [ship, sx, sy] : {std::tuple{Raider(), 92, 97}, std::tuple{Lancer(), 238, 104}}) {
     for (int y = 0; y < ship.height; ++y)
       for (int x = 0; x < ship.width; ++x)
         if (int p = ship.at(x, y)) c.Pin(sx + x, sy + y, p);
