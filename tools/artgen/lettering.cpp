@@ -1,6 +1,7 @@
 #include "tools/artgen/lettering.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <sstream>

@@ -1,6 +1,8 @@
 #include "tools/artgen/previews.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/display.h"
 #include "tools/artgen/scenes.h"

@@ -1,5 +1,6 @@
 #include "tools/artgen/quantize.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 

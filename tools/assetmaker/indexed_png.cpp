@@ -67,6 +67,7 @@ const char* ReadRaw(FILE* file, RawRead& out, ErrorBuffer& error) {
     return error.text;
   }
   png_set_packing(png);  // 1, 2 and 4-bit indices become one byte each
+  png_set_interlace_handling(png);
   png_read_update_info(png, info);
   png_colorp palette = nullptr;
   png_get_PLTE(png, info, &palette, &out.palette_size);
