@@ -1,0 +1,146 @@
+// The cost of a game apart from showing it: whole games played on the
+// headless host by a player that steers under the lowest enemy and fires,
+// until all lives are lost. Prints the CPU time that the game's routines
+// and the machine take per second of play, the frames a second the machine
+// presents, and what rendering those frames for a window costs.
+//
+//   build/bench/game_bench [games]      (default 5)
+
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+#include "platform/render.h"
+#include "program/state.h"
+
+namespace orv {
+namespace {
+
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+HostEvent Key(uint8_t scan, bool extended, bool down) {
+  HostEvent e;
+  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
+  e.scan = scan;
+  e.extended = extended;
+  return e;
+}
+
+// The headless host with a player at the keys.
+class PlayerHost : public HeadlessHost {
+ public:
+  SharedState* state = nullptr;
+  Machine* machine = nullptr;
+
+  void Poll(std::vector<HostEvent>& events) override {
+    HeadlessHost::Poll(events);
+    if (!state || state->GameRunning == 0 || state->GameOver != 0) return;
+    SharedState& s = *state;
+    int target = 0;
+    for (int j = 1; j <= 2; ++j)
+      if (s.ShipY[j] < 124 && s.ShipHit[j] == 0 && (target == 0 || s.ShipY[j] > s.ShipY[target]))
+        target = j;
+    Nanos now = machine->clock();
+    if (target == 0 || now < next_key_) return;
+    int aim = s.ShipX[target] + 6;
+    uint8_t scan = std::abs(s.ShipX[0] - aim) <= 4 ? 29 : s.ShipX[0] < aim ? 77 : 75;
+    bool extended = scan != 29;
+    events.push_back(Key(scan, extended, true));
+    events.push_back(Key(scan, extended, false));
+    next_key_ = now + (scan == 29 ? 700 : 60) * kMillisecond;
+  }
+
+ private:
+  Nanos next_key_ = 0;
+};
+
+void MakeImage(ImageArray& a, int width, int height) {
+  int first = a.First();
+  a[first] = static_cast<int16_t>(width * 8);
+  a[first + 1] = static_cast<int16_t>(height);
+  for (int i = first + 2; i <= a.Last(); ++i) a[i] = static_cast<int16_t>(0x2B1C + i);
+}
+
+void SetUp(Machine& m, SharedState& s) {
+  m.SetKeyboardFlags(0);
+  m.SetScreenMode(13);
+  m.SetTextWindow(1, 25);
+  m.RunCommand("MODE CON RATE=32 DELAY=1 > nul");
+  m.PlayMusic("MB");
+  s.ScratchImage.Resize(1, 4120);
+  MakeImage(s.PlayerImage, 19, 16);
+  MakeImage(s.Enemy1Image, 31, 15);
+  MakeImage(s.Enemy2Image, 31, 15);
+  for (int i = 1; i <= 7; ++i) s.HighScores[i].Score = 32767;  // no name to type
+  const int scans[8] = {72, 80, 75, 77, 29, 56, 57, 1};
+  void (*const handlers[8])(SharedState&) = {OnUp, OnDown, OnLeft, OnRight,
+                                            OnFire, OnBomb, OnPause, OnEscape};
+  for (int i = 0; i < 8; ++i) {
+    m.DefineKey(15 + i, i < 4 ? 128 : 0, scans[i]);
+    auto handler = handlers[i];
+    m.SetKeyHandler(15 + i, [&s, handler] { handler(s); });
+  }
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  using namespace orv;
+  int games = argc > 1 ? std::atoi(argv[1]) : 5;
+  auto dir = std::filesystem::temp_directory_path() / "orv-game-bench";
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);  // gameback.gra goes here
+
+  PlayerHost host;
+  Machine machine(host);
+  SharedState state(machine);
+  host.state = &state;
+  host.machine = &machine;
+  SetUp(machine, state);
+
+  double cpu = 0, played = 0;
+  int presents = 0, scores = 0;
+  for (int g = 0; g < games; ++g) {
+    for (int i = 0; i < 4; ++i) host.Press(keys::Enter);  // the messages of a lost game
+    int presents_before = host.presents();
+    Nanos start = machine.clock();
+    double cpu_start = CpuSeconds();
+    PlayGame(state);
+    cpu += CpuSeconds() - cpu_start;
+    played += static_cast<double>(machine.clock() - start) / kSecond;
+    presents += host.presents() - presents_before;
+    scores += state.Score;
+  }
+
+  const int renders = 200;
+  double render_start = CpuSeconds();
+  for (int i = 0; i < renders; ++i) {
+    RgbImage image = RenderScreen(machine.display());
+    if (image.rgb.empty()) return 1;
+  }
+  double render = (CpuSeconds() - render_start) / renders;
+  double frames_per_second = presents / played;
+
+  std::printf("%d games, %.0f s of play, average score %.0f\n", games, played,
+              static_cast<double>(scores) / games);
+  std::printf("game routines and machine: %.3f %% of one core\n", 100 * cpu / played);
+  std::printf("frames presented:          %.1f a second\n", frames_per_second);
+  std::printf("rendering them (RGB):      %.2f %% of one core (%.0f us a frame)\n",
+              100 * render * frames_per_second, render * 1e6);
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(dir);
+  return 0;
+}
