@@ -1,0 +1,129 @@
+#pragma once
+// What the front end's tests share: a temporary working directory, small
+// pictures for the image arrays, the graphics screen as the menu finds it,
+// and ways to read back the text on the screen and the sounds played.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend.h"
+#include "platform/errors.h"
+#include "program/program.h"
+#include "tests/support/rig.h"
+#include "tests/support/screen_text.h"
+#include "tests/support/typing.h"
+
+namespace orv::frontend_testing {
+
+// A fresh temporary directory that is the working directory while it lives.
+class TempDir {
+ public:
+  TempDir() : previous_(std::filesystem::current_path()) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orv-frontend-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~TempDir() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ / name, std::ios::binary) << contents;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// A w x h picture of one colour in the get/put layout, from element k.
+inline void SolidImage(ImageArray& a, int k, int w, int h, uint8_t colour) {
+  a[k] = static_cast<int16_t>(w * 8);
+  a[k + 1] = static_cast<int16_t>(h);
+  const int bytes = w * h;
+  for (int b = 0; b < bytes; b += 2) {
+    const int high = b + 1 < bytes ? colour : 0;
+    a[k + 2 + b / 2] = static_cast<int16_t>(high << 8 | colour);
+  }
+}
+
+// The graphics screen with the whole screen as text window, as the loading
+// stage leaves it.
+inline void GraphicsScreen(Machine& m) {
+  m.SetScreenMode(13);
+  m.SetTextWindow(1, 25);
+}
+
+using Screen = std::array<uint8_t, Display::kWidth * Display::kHeight>;
+
+// The frequencies of the tones played so far, in order.
+inline std::vector<double> Tones(Machine& m) {
+  std::vector<double> tones;
+  for (const SoundEntry& e : m.sound().History())
+    if (e.kind == SoundKind::Tone) tones.push_back(e.frequency);
+  return tones;
+}
+
+// The note of "MenuReturn": A of octave 0.
+inline constexpr double kMenuReturnTone = 110;
+
+// Runs `routine` until it returns or the script of keys runs out while it
+// waits for another key. Returns true when it returned.
+inline bool RunUntilKeysRunOut(const std::function<void()>& routine) {
+  try {
+    routine();
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+  return true;
+}
+
+// The number of the run-time error that `routine` raises (0 when none).
+inline int ErrorOf(const std::function<void()>& routine) {
+  try {
+    routine();
+  } catch (const RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// The numbers as the game writes them: sign position, digits, one blank.
+inline std::string WrittenNumbers(const std::vector<int>& numbers) {
+  std::string s;
+  for (int v : numbers) s += (v < 0 ? "" : " ") + std::to_string(v) + " ";
+  return s;
+}
+
+// A key that types the code page 437 character `code`.
+inline ScriptKey CodeKey(int code) { return keys::Char(static_cast<char>(code)); }
+
+}  // namespace orv::frontend_testing

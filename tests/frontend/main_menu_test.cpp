@@ -1,0 +1,176 @@
+// The main menu: the rings, the entries and their highlight, the keys that
+// move it, choosing an entry and coming back, and quitting.
+
+#include <cmath>
+
+#include "tests/frontend/fixture.h"
+
+namespace orv {
+namespace {
+
+using namespace orv::frontend_testing;
+
+struct Place {
+  int x, y;
+};
+constexpr Place kPlain[4] = {{70, 43}, {81, 76}, {79, 107}, {51, 137}};
+constexpr Place kMark[4] = {{69, 44}, {80, 76}, {80, 108}, {50, 138}};
+constexpr int kPlainElement[4] = {8188, 10710, 12529, 14429};
+constexpr int kMarkElement[4] = {0, 2432, 4172, 5886};
+
+// Entry n's plain picture is 8 x 8 pixels of colour 10 + n, its highlighted
+// one of colour 20 + n, so the middle of each entry shows which is drawn.
+struct MenuRig : Rig {
+  MenuRig() {
+    GraphicsScreen(machine);
+    for (int n = 0; n < 4; ++n) {
+      SolidImage(state.MenuItemImage[n], kPlainElement[n], 8, 8, static_cast<uint8_t>(11 + n));
+      SolidImage(state.MenuMarkImage[n], kMarkElement[n], 8, 8, static_cast<uint8_t>(21 + n));
+    }
+  }
+  // Runs the menu on the scripted keys; true when it returned (quit).
+  bool RunMenu(const std::vector<ScriptKey>& keys) {
+    for (const ScriptKey& k : keys) host.Press(k);
+    return RunUntilKeysRunOut([this] { MainMenu(state); });
+  }
+  const Screen& screen() { return machine.display().pixels(); }
+};
+
+// The entry whose highlighted picture shows; 0 when none or several do,
+// or when an entry shows neither of its pictures.
+int HighlightedEntry(const Display& d) {
+  int highlighted = 0;
+  for (int n = 0; n < 4; ++n) {
+    const uint8_t middle = d.Pixel(kMark[n].x + 4, kMark[n].y + 4);
+    if (middle == 21 + n) {
+      if (highlighted) return 0;
+      highlighted = n + 1;
+    } else if (middle != 11 + n) {
+      return 0;
+    }
+  }
+  return highlighted;
+}
+
+TEST(MainMenuTest, UpAndDownMoveTheHighlightRoundWithTheMenuSound) {
+  const ScriptKey up = keys::Up, down = keys::Down;
+  struct Case {
+    std::vector<ScriptKey> keys;
+    int entry;
+  };
+  const Case cases[] = {
+      {{}, 1},
+      {{down}, 2},
+      {{up}, 4},
+      {{up, up}, 3},
+      {{down, down, down}, 4},
+      {{down, down, down, down}, 1},
+      {{down, up, up, up}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.keys.size() << " keys, entry " << c.entry);
+    MenuRig rig;
+    EXPECT_FALSE(rig.RunMenu(c.keys));
+    EXPECT_EQ(rig.state.MenuPosition, c.entry);
+    EXPECT_EQ(HighlightedEntry(rig.machine.display()), c.entry);
+    EXPECT_EQ(Tones(rig.machine), std::vector<double>(c.keys.size(), kMenuReturnTone));
+  }
+}
+
+TEST(MainMenuTest, OtherKeysDoNothing) {
+  MenuRig untouched;
+  untouched.RunMenu({});
+
+  const ScriptKey ignored[] = {
+      keys::Char('a'), keys::Char('Q'), keys::Char('2'), keys::Esc, keys::Space,
+      keys::Left,      keys::Right,     keys::Backspace,
+      ScriptKey{59, false, std::nullopt},  // F1
+      ScriptKey{15, false, 9},             // Tab
+  };
+  MenuRig rig;
+  EXPECT_FALSE(rig.RunMenu(std::vector<ScriptKey>(std::begin(ignored), std::end(ignored))));
+  EXPECT_EQ(rig.state.MenuPosition, 1);
+  EXPECT_TRUE(rig.screen() == untouched.screen());
+  EXPECT_TRUE(Tones(rig.machine).empty());
+}
+
+TEST(MainMenuTest, QuitPlaysTheSoundAndDrawsNothingMore) {
+  MenuRig before;
+  before.RunMenu({keys::Up});
+
+  MenuRig rig;
+  EXPECT_TRUE(rig.RunMenu({keys::Up, keys::Enter}));
+  EXPECT_EQ(rig.state.MenuPosition, 4);
+  EXPECT_TRUE(rig.screen() == before.screen());
+  EXPECT_EQ(Tones(rig.machine), std::vector<double>(2, kMenuReturnTone));
+  EXPECT_TRUE(rig.host.ScriptDone());
+}
+
+TEST(MainMenuTest, RingColoursFallFromTheBrightestRedInStepsOf284) {
+  std::vector<int> colours;
+  for (int k = 0; k <= 70; ++k) colours.push_back(static_cast<int>(std::lround(255 - 2.84 * k)));
+  ASSERT_EQ(colours.size(), 71u);
+  EXPECT_EQ(std::vector<int>(colours.begin(), colours.begin() + 5),
+            (std::vector<int>{255, 252, 249, 246, 244}));
+  EXPECT_EQ(std::vector<int>(colours.end() - 2, colours.end()), (std::vector<int>{59, 56}));
+
+  // The rings drawn over a screen of colour 7 are the circles of radius 200
+  // down to 130 about (160, 100) and (160, 101) in those colours; the
+  // middle keeps its colour 7.
+  Display expected;
+  expected.SetScreenMode(13);
+  expected.FillBox(0, 0, 319, 199, 7);
+  for (int r = 200; r >= 130; --r) {
+    expected.DrawCircle(160, 100, r, colours[200 - r]);
+    expected.DrawCircle(160, 101, r, colours[200 - r]);
+  }
+
+  MenuRig rig;
+  rig.machine.FillBox(0, 0, 319, 199, 7);
+  DrawMenuRings(rig.state);
+  EXPECT_TRUE(rig.screen() == expected.pixels());
+  EXPECT_EQ(rig.machine.display().Pixel(160, 100), 7);
+  EXPECT_EQ(rig.machine.display().Pixel(30, 100), 56);
+}
+
+TEST(MainMenuTest, ComesBackWithTheChosenEntryHighlighted) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptKey> keys;
+    int entry;
+  };
+  const ScriptKey any = keys::Char('x');
+  const Case cases[] = {
+      {"hall of fame", {keys::Down, keys::Enter, any}, 2},
+      {"manual", {keys::Down, keys::Down, keys::Enter, any}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string manual;
+    for (int n = 1; n <= 24; ++n) manual += "0,0,7,\"Line " + std::to_string(n) + "\"\r\n";
+    dir.Write("manual.dat", manual);
+
+    MenuRig rig;
+    EXPECT_FALSE(rig.RunMenu(c.keys));
+    EXPECT_TRUE(rig.host.ScriptDone());
+    EXPECT_EQ(rig.state.MenuPosition, c.entry);
+    EXPECT_EQ(HighlightedEntry(rig.machine.display()), c.entry);
+    // The rings are drawn again over the wiped screen.
+    EXPECT_EQ(rig.machine.display().Pixel(290, 100), 56);
+    EXPECT_EQ(rig.machine.display().Pixel(310, 100), 113);
+  }
+}
+
+TEST(MainMenuTest, AnImpossibleEntryEndsOnTheErrorScreen) {
+  for (int position : {0, 5, -1}) {
+    SCOPED_TRACE(position);
+    MenuRig rig;
+    rig.state.MenuPosition = static_cast<int16_t>(position);
+    EXPECT_THROW(DrawMenu(rig.state), ProgramEnd);
+    EXPECT_EQ(TextScreenAt(rig.machine.display(), 2, 1, 31), " KORB Error: Too extreme value!");
+  }
+}
+
+}  // namespace
+}  // namespace orv
