@@ -33,7 +33,8 @@ Machine::Machine(Host& host) : host_(host) {
   host_.AttachSound(sound_);
 }
 
-Machine::~Machine() = default;
+// The host's speaker reads the queue on its own thread: stop it first.
+Machine::~Machine() { host_.DetachSound(); }
 
 // ---- Step boundaries and key events ----
 

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/errors.h"
+#include "platform/machine.h"
 #include "platform/sound.h"
 
 namespace orv {
@@ -48,92 +50,161 @@ HostEvent KeyEvent(const ScriptKey& key, bool down) {
 
 }  // namespace
 
+const char* RunEndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::ProgramEnd: return "ProgramEnd";
+    case RunEnd::ScriptEnded: return "ScriptEnded";
+    case RunEnd::TimeLimit: return "TimeLimit";
+    case RunEnd::Quit: return "Quit";
+    case RunEnd::Returned: return "Returned";
+  }
+  return "?";
+}
+
 HeadlessHost::HeadlessHost(double time_of_day_at_start) : time_of_day_(time_of_day_at_start) {}
 
-void HeadlessHost::Insert(Item item) {
-  // Timed items keep time order among the timed ones after them; items for
-  // the next wait stay in script order.
-  if (item.at) {
+// ---- The script ----
+
+void HeadlessHost::Add(Item item) {
+  if (item.when == Item::When::At) {
+    // Timed items keep time order among the timed ones at the end of the
+    // script; they never overtake an item of another kind.
     auto it = script_.end();
     while (it != script_.begin()) {
       auto prev = std::prev(it);
-      if (!prev->at || *prev->at <= *item.at) break;
+      if (prev->when != Item::When::At || prev->time <= item.time) break;
       it = prev;
     }
     script_.insert(it, item);
   } else {
     script_.push_back(item);
   }
+  ResolveHead();
+}
+
+// An item timed after the previous one, now at the head: the previous one
+// has just happened (or there was none), so its time is known.
+void HeadlessHost::ResolveHead() {
+  if (!script_.empty() && script_.front().when == Item::When::After) {
+    script_.front().when = Item::When::At;
+    script_.front().time = now_ + script_.front().time;
+  }
 }
 
 void HeadlessHost::PressAt(Nanos when, const ScriptKey& key, Nanos held) {
-  Insert({when, KeyEvent(key, true)});
-  Insert({when + held, KeyEvent(key, false)});
+  Add({Item::When::At, when, KeyEvent(key, true)});
+  Add({Item::When::At, when + held, KeyEvent(key, false)});
 }
 
 void HeadlessHost::Press(const ScriptKey& key) {
-  Insert({std::nullopt, KeyEvent(key, true)});
-  Insert({std::nullopt, KeyEvent(key, false)});
+  Add({Item::When::OnKeyWait, 0, KeyEvent(key, true)});
+  Add({Item::When::After, 0, KeyEvent(key, false)});
+}
+
+void HeadlessHost::PressAfter(Nanos delay, const ScriptKey& key, Nanos held) {
+  Add({Item::When::After, delay, KeyEvent(key, true)});
+  Add({Item::When::After, held, KeyEvent(key, false)});
 }
 
 void HeadlessHost::Type(const std::string& text) {
   for (char c : text) Press(keys::Char(c));
 }
 
-void HeadlessHost::EventAt(Nanos when, const HostEvent& event) { Insert({when, event}); }
-void HeadlessHost::EventOnWait(const HostEvent& event) { Insert({std::nullopt, event}); }
-
-bool HeadlessHost::HeadDue() const {
-  return !script_.empty() && script_.front().at && *script_.front().at <= now_;
+void HeadlessHost::EventAt(Nanos when, const HostEvent& event) {
+  Add({Item::When::At, when, event});
+}
+void HeadlessHost::EventOnWait(const HostEvent& event) {
+  Add({Item::When::OnKeyWait, 0, event});
+}
+void HeadlessHost::EventAfter(Nanos delay, const HostEvent& event) {
+  Add({Item::When::After, delay, event});
 }
 
-void HeadlessHost::Poll(std::vector<HostEvent>& events) {
+bool HeadlessHost::HeadDue() const {
+  return !script_.empty() && script_.front().when == Item::When::At && script_.front().time <= now_;
+}
+
+void HeadlessHost::Deliver(std::vector<HostEvent>& events) {
   while (HeadDue()) {
     events.push_back(script_.front().event);
     script_.pop_front();
+    ResolveHead();
   }
 }
+
+// ---- Host ----
+
+void HeadlessHost::AdvanceTo(Nanos t) {
+  if (t > limit_) {
+    now_ = std::max(now_, limit_);
+    throw TimeLimitReached();
+  }
+  now_ = std::max(now_, t);
+}
+
+void HeadlessHost::Poll(std::vector<HostEvent>& events) { Deliver(events); }
 
 bool HeadlessHost::Wait(Nanos until, WaitReason reason) {
   if (reason == WaitReason::Pace) {
-    now_ = std::max(now_, until);
+    AdvanceTo(until);
     return HeadDue();
   }
   if (HeadDue()) return true;
-  if (!script_.empty() && !script_.front().at) {
-    // Items for the next key wait block the timed ones behind them.
-    if (reason != WaitReason::Key) {
-      if (until == kForever) throw ScriptEnded();
-      now_ = std::max(now_, until);
-      return false;
+  if (!script_.empty() && script_.front().when == Item::When::OnKeyWait) {
+    if (reason == WaitReason::Key) {
+      // This is the wait for a key the item stands for: it happens now.
+      script_.front().when = Item::When::At;
+      script_.front().time = now_;
+      return true;
     }
-    // The key is pressed now, and released at once.
-    script_.front().at = now_;
-    if (script_.size() > 1 && !script_[1].at && script_[1].event.kind == HostEvent::Kind::KeyUp &&
-        script_[1].event.scan == script_.front().event.scan)
-      script_[1].at = now_;
-    return true;
-  }
-  if (script_.empty()) {
-    // Nothing will ever arrive: a wait without end can only fail.
+    // It blocks the items behind it until the program waits for a key.
     if (until == kForever) throw ScriptEnded();
-    now_ = std::max(now_, until);
+    AdvanceTo(until);
     return false;
   }
-  Nanos next = *script_.front().at;
+  Nanos next = script_.empty() ? kForever : script_.front().time;
   if (next <= until) {
-    now_ = std::max(now_, next);
+    AdvanceTo(next);
     return true;
   }
   if (until == kForever) throw ScriptEnded();
-  now_ = std::max(now_, until);
+  AdvanceTo(until);
   return false;
 }
 
-void HeadlessHost::Present(const Display&) { ++presents_; }
+void HeadlessHost::Present(const Display& display) {
+  ++presents_;
+  last_presented_ = display;
+  if (recording_) frames_.push_back({now_, display});
+}
 
-void HeadlessHost::ProgramEnded(const Display&) { ended_ = true; }
+void HeadlessHost::ProgramEnded(const Display& display) { final_screen_ = display; }
 
 void HeadlessHost::AttachSound(SoundQueue& queue) { queue.KeepHistory(true); }
+
+// ---- Running ----
+
+RunEnd HeadlessHost::Run(Machine& machine, const std::function<void()>& body, Nanos limit) {
+  struct LimitScope {
+    Nanos& limit;
+    Nanos old;
+    ~LimitScope() { limit = old; }
+  } scope{limit_, limit_};
+  limit_ = limit;
+  RunEnd end = RunEnd::Returned;
+  try {
+    body();
+  } catch (const ProgramEnd&) {
+    ProgramEnded(machine.display());
+    end = RunEnd::ProgramEnd;
+  } catch (const ScriptEnded&) {
+    end = RunEnd::ScriptEnded;
+  } catch (const TimeLimitReached&) {
+    end = RunEnd::TimeLimit;
+  } catch (const HostQuit&) {
+    end = RunEnd::Quit;
+  }
+  return end;
+}
 
 }  // namespace orv

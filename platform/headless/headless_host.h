@@ -1,18 +1,25 @@
 #pragma once
 // The test host: a virtual clock that jumps to the next event whenever the
-// machine waits, a script of key events (at virtual times, or at the next
-// wait for a key), and a count of the frames presented.
+// machine waits, a script of key events (at virtual times, at the next wait
+// for a key, or a delay after the previous item), the frames presented, and
+// a way to run a whole program until it ends, the script runs out or a
+// limit of virtual time is reached.
 //
 // The same script always gives the same run, bit for bit.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/host.h"
 
 namespace orv {
+
+class Machine;
 
 // A key as the script presses it: scan code, extended prefix, and the
 // character the host would report (none for keys that type none).
@@ -42,20 +49,53 @@ struct ScriptEnded : std::runtime_error {
   ScriptEnded() : std::runtime_error("the script of keys has ended") {}
 };
 
+// Thrown when the virtual clock would pass the limit set for a run.
+struct TimeLimitReached : std::runtime_error {
+  TimeLimitReached() : std::runtime_error("the limit of virtual time is reached") {}
+};
+
+// How a run on the headless host ended.
+enum class RunEnd {
+  ProgramEnd,   // the program ended (credits or error screen)
+  ScriptEnded,  // it waited for a key and the script had none left
+  TimeLimit,    // the virtual clock reached the limit
+  Quit,         // the script closed the window
+  Returned,     // the body returned (a test's own body; the program never does)
+};
+const char* RunEndName(RunEnd end);
+
+// One presented frame: what the display held, and when.
+struct PresentedFrame {
+  Nanos at;
+  Display display;
+};
+
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(double time_of_day_at_start = 12 * 3600.0);
 
   // ---- The script ----
-  // Key down at `when`, key up `held` later.
+  // Key down at virtual time `when`, key up `held` later.
   void PressAt(Nanos when, const ScriptKey& key, Nanos held = 50 * kMillisecond);
   // Key down and up at the next wait for a key (after the earlier items).
   void Press(const ScriptKey& key);
+  // Key down `delay` after the previous item of the script happened (after
+  // now when the script is empty), key up `held` after that.
+  void PressAfter(Nanos delay, const ScriptKey& key, Nanos held = 50 * kMillisecond);
   // Each character of `text` pressed at successive waits for a key.
   void Type(const std::string& text);
   void EventAt(Nanos when, const HostEvent& event);
   void EventOnWait(const HostEvent& event);
+  void EventAfter(Nanos delay, const HostEvent& event);
   bool ScriptDone() const { return script_.empty(); }
+
+  // ---- Running ----
+  // Runs `body` (the program on `machine`) until it ends, the script runs
+  // out or the virtual clock reaches `limit`, and says which. A program
+  // that ends gets ProgramEnded, as the player's host gives it.
+  RunEnd Run(Machine& machine, const std::function<void()>& body, Nanos limit = kForever);
+  // Without Run: Wait throws TimeLimitReached beyond this virtual time.
+  void SetTimeLimit(Nanos limit) { limit_ = limit; }
 
   // ---- Host ----
   Nanos Now() override { return now_; }
@@ -67,22 +107,40 @@ class HeadlessHost : public Host {
   // Keeps the record of every played entry, for the tests to read back.
   void AttachSound(SoundQueue& queue) override;
 
+  // ---- What was shown ----
   int presents() const { return presents_; }
-  bool ended() const { return ended_; }
+  // The screen as last presented (none before the first present).
+  const std::optional<Display>& last_presented() const { return last_presented_; }
+  // Every presented frame, when recording is on (off by default: each
+  // frame is a copy of the whole display).
+  void RecordFrames(bool on) { recording_ = on; }
+  const std::vector<PresentedFrame>& frames() const { return frames_; }
+  bool ended() const { return final_screen_.has_value(); }
+  // The screen the program ended on.
+  const std::optional<Display>& final_screen() const { return final_screen_; }
 
  private:
   struct Item {
-    std::optional<Nanos> at;  // none: at the next wait for a key
+    enum class When { At, OnKeyWait, After };
+    When when;
+    Nanos time;  // At: the virtual time; After: the delay
     HostEvent event;
   };
   bool HeadDue() const;
-  void Insert(Item item);
+  void Add(Item item);
+  void Deliver(std::vector<HostEvent>& events);
+  void ResolveHead();
+  void AdvanceTo(Nanos t);
 
   double time_of_day_;
   Nanos now_ = 0;
+  Nanos limit_ = kForever;
   std::deque<Item> script_;
   int presents_ = 0;
-  bool ended_ = false;
+  std::optional<Display> last_presented_;
+  bool recording_ = false;
+  std::vector<PresentedFrame> frames_;
+  std::optional<Display> final_screen_;
 };
 
 }  // namespace orv

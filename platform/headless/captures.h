@@ -1,0 +1,22 @@
+#pragma once
+// Captures for tests: the screen as a PNG file, exactly as the player's
+// screenshot shows it, and the text screen as UTF-8 text; and a PNG reader
+// to compare captures with.
+
+#include <optional>
+#include <string>
+
+#include "platform/render.h"
+
+namespace orv {
+
+class Display;
+
+// False when the file cannot be written.
+bool CaptureScreenPng(const Display& display, const std::string& path);
+// One line per row, trailing blanks trimmed.
+std::string CaptureText(const Display& display);
+// An 8-bit RGB or RGBA PNG file as RGB; none when it is not readable.
+std::optional<RgbImage> ReadPng(const std::string& path);
+
+}  // namespace orv
