@@ -63,8 +63,6 @@ class Host {
 
   // The machine's sound queue, which the host's speaker plays. Called once.
   virtual void AttachSound(SoundQueue& queue) { (void)queue; }
-  // The machine and its sound queue are going away: stop playing it.
-  virtual void DetachSound() {}
 
   // The program has ended: show the final screen (and keep it, for a window).
   virtual void ProgramEnded(const Display& display) { (void)display; }

@@ -33,8 +33,7 @@ Machine::Machine(Host& host) : host_(host) {
   host_.AttachSound(sound_);
 }
 
-// The host's speaker reads the queue on its own thread: stop it first.
-Machine::~Machine() { host_.DetachSound(); }
+Machine::~Machine() = default;
 
 // ---- Step boundaries and key events ----
 

@@ -162,12 +162,11 @@ bool HeadlessHost::Wait(Nanos until, WaitReason reason) {
     AdvanceTo(until);
     return false;
   }
-  Nanos next = script_.empty() ? kForever : script_.front().time;
-  if (next <= until) {
-    AdvanceTo(next);
+  if (script_.empty() && until == kForever) throw ScriptEnded();
+  if (!script_.empty() && script_.front().time <= until) {
+    AdvanceTo(script_.front().time);
     return true;
   }
-  if (until == kForever) throw ScriptEnded();
   AdvanceTo(until);
   return false;
 }

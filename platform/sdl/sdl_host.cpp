@@ -106,8 +106,6 @@ class SdlHost final : public Host {
     if (!options_.mute) audio_ = SdlAudio::Open(queue, options_.volume);
   }
 
-  void DetachSound() override { audio_.reset(); }
-
   void ProgramEnded(const Display& display) override {
     if (display.mode() == 0) {
       std::fputs(TextScreenAsUtf8(display).c_str(), stdout);

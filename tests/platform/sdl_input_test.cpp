@@ -1,0 +1,188 @@
+// The player's host without a window: its key map, how it pairs presses
+// with the characters they type, where its screenshots go.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "platform/display.h"
+#include "platform/headless/captures.h"
+#include "platform/render.h"
+#include "platform/sdl/screenshot.h"
+#include "platform/sdl/sdl_key_events.h"
+#include "platform/sdl/sdl_keymap.h"
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+TEST(SdlKeyMapTest, PhysicalKeysGiveTheirPcScanCodes) {
+  struct Case {
+    SDL_Scancode code;
+    int scan;
+    bool extended;
+  };
+  const Case cases[] = {
+      {SDL_SCANCODE_ESCAPE, 1, false},      {SDL_SCANCODE_1, 2, false},
+      {SDL_SCANCODE_0, 11, false},          {SDL_SCANCODE_BACKSPACE, 14, false},
+      {SDL_SCANCODE_TAB, 15, false},        {SDL_SCANCODE_Q, 16, false},
+      {SDL_SCANCODE_P, 25, false},          {SDL_SCANCODE_RETURN, 28, false},
+      {SDL_SCANCODE_KP_ENTER, 28, true},    {SDL_SCANCODE_LCTRL, 29, false},
+      {SDL_SCANCODE_RCTRL, 29, true},       {SDL_SCANCODE_A, 30, false},
+      {SDL_SCANCODE_L, 38, false},          {SDL_SCANCODE_GRAVE, 41, false},
+      {SDL_SCANCODE_LSHIFT, 42, false},     {SDL_SCANCODE_BACKSLASH, 43, false},
+      {SDL_SCANCODE_NONUSHASH, 43, false},  {SDL_SCANCODE_Z, 44, false},
+      {SDL_SCANCODE_M, 50, false},          {SDL_SCANCODE_SLASH, 53, false},
+      {SDL_SCANCODE_KP_DIVIDE, 53, true},   {SDL_SCANCODE_RSHIFT, 54, false},
+      {SDL_SCANCODE_LALT, 56, false},       {SDL_SCANCODE_RALT, 56, true},
+      {SDL_SCANCODE_SPACE, 57, false},      {SDL_SCANCODE_CAPSLOCK, 58, false},
+      {SDL_SCANCODE_F1, 59, false},         {SDL_SCANCODE_F10, 68, false},
+      {SDL_SCANCODE_NUMLOCKCLEAR, 69, false}, {SDL_SCANCODE_SCROLLLOCK, 70, false},
+      {SDL_SCANCODE_KP_7, 71, false},       {SDL_SCANCODE_HOME, 71, true},
+      {SDL_SCANCODE_KP_8, 72, false},       {SDL_SCANCODE_UP, 72, true},
+      {SDL_SCANCODE_KP_9, 73, false},       {SDL_SCANCODE_PAGEUP, 73, true},
+      {SDL_SCANCODE_KP_4, 75, false},       {SDL_SCANCODE_LEFT, 75, true},
+      {SDL_SCANCODE_KP_6, 77, false},       {SDL_SCANCODE_RIGHT, 77, true},
+      {SDL_SCANCODE_KP_1, 79, false},       {SDL_SCANCODE_END, 79, true},
+      {SDL_SCANCODE_KP_2, 80, false},       {SDL_SCANCODE_DOWN, 80, true},
+      {SDL_SCANCODE_KP_3, 81, false},       {SDL_SCANCODE_PAGEDOWN, 81, true},
+      {SDL_SCANCODE_KP_0, 82, false},       {SDL_SCANCODE_INSERT, 82, true},
+      {SDL_SCANCODE_KP_PERIOD, 83, false},  {SDL_SCANCODE_DELETE, 83, true},
+      {SDL_SCANCODE_NONUSBACKSLASH, 86, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SDL_GetScancodeName(c.code));
+    std::optional<PcKey> key = PcKeyFor(c.code);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->scan, c.scan);
+    EXPECT_EQ(key->extended, c.extended);
+  }
+  // The window's own keys and keys a PC keyboard has not reach nobody.
+  for (SDL_Scancode code : {SDL_SCANCODE_F11, SDL_SCANCODE_F12, SDL_SCANCODE_VOLUMEUP})
+    EXPECT_FALSE(PcKeyFor(code)) << SDL_GetScancodeName(code);
+}
+
+TEST(SdlKeyMapTest, NoTwoKeysSendTheSameCode) {
+  std::map<std::pair<int, bool>, std::string> seen;
+  for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+    const auto code = static_cast<SDL_Scancode>(i);
+    std::optional<PcKey> key = PcKeyFor(code);
+    if (!key || code == SDL_SCANCODE_NONUSHASH) continue;  // the ISO key beside Enter is backslash
+    auto [it, fresh] = seen.emplace(std::make_pair(key->scan, key->extended), SDL_GetScancodeName(code));
+    EXPECT_TRUE(fresh) << SDL_GetScancodeName(code) << " and " << it->second;
+  }
+}
+
+// ---- Presses and the characters they type ----
+
+SDL_Event KeyDown(SDL_Scancode code, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = code;
+  e.key.keysym.mod = mod;
+  e.key.repeat = repeat;
+  return e;
+}
+
+SDL_Event KeyUp(SDL_Scancode code) {
+  SDL_Event e = KeyDown(code);
+  e.type = e.key.type = SDL_KEYUP;
+  return e;
+}
+
+SDL_Event Text(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+  return e;
+}
+
+// "v30:97" is a press of scan code 30 typing character 97, "^30" its
+// release, "+" the extended prefix.
+std::string Describe(const std::vector<HostEvent>& events) {
+  std::string out;
+  for (const HostEvent& e : events) {
+    if (!out.empty()) out += ' ';
+    out += e.kind == HostEvent::Kind::KeyDown ? "v" : "^";
+    if (e.extended) out += '+';
+    out += std::to_string(e.scan);
+    if (e.has_character) out += ":" + std::to_string(e.character);
+  }
+  return out;
+}
+
+TEST(SdlKeyEventsTest, PressesCarryTheCharacterTheLayoutTypes) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a letter", {KeyDown(SDL_SCANCODE_A), Text("a")}, "v30:97"},
+      {"a shifted letter", {KeyDown(SDL_SCANCODE_A, KMOD_LSHIFT), Text("A")}, "v30:65"},
+      {"a German keyboard's z, where the US y is", {KeyDown(SDL_SCANCODE_Y), Text("z")}, "v21:122"},
+      {"a French keyboard's é", {KeyDown(SDL_SCANCODE_2), Text("é")}, "v3:130"},
+      {"a German ü", {KeyDown(SDL_SCANCODE_LEFTBRACKET), Text("ü")}, "v26:129"},
+      {"Space", {KeyDown(SDL_SCANCODE_SPACE), Text(" ")}, "v57:32"},
+      {"AltGr types what the layout gives", {KeyDown(SDL_SCANCODE_Q, KMOD_RALT), Text("@")}, "v16:64"},
+      {"a character the code page has not", {KeyDown(SDL_SCANCODE_E, KMOD_RALT), Text("€")}, "v18"},
+      {"an arrow at once", {KeyDown(SDL_SCANCODE_UP)}, "v+72"},
+      {"Enter types nothing of the host's", {KeyDown(SDL_SCANCODE_RETURN)}, "v28"},
+      {"the keypad follows the machine's Num Lock", {KeyDown(SDL_SCANCODE_KP_8), Text("8")}, "v72"},
+      {"Ctrl with a letter", {KeyDown(SDL_SCANCODE_C, KMOD_LCTRL)}, "v46"},
+      {"Alt with a letter", {KeyDown(SDL_SCANCODE_X, KMOD_LALT), Text("x")}, "v45"},
+      {"host repeats are dropped with their text",
+       {KeyDown(SDL_SCANCODE_A), Text("a"), KeyDown(SDL_SCANCODE_A, 0, true), Text("a"),
+        KeyDown(SDL_SCANCODE_A, 0, true), Text("a"), KeyUp(SDL_SCANCODE_A)},
+       "v30:97 ^30"},
+      {"a release before any text", {KeyDown(SDL_SCANCODE_A), KeyUp(SDL_SCANCODE_A)}, "v30 ^30"},
+      {"the next press sends the waiting one", {KeyDown(SDL_SCANCODE_A), KeyDown(SDL_SCANCODE_LCTRL)},
+       "v30 v29"},
+      {"text without a press (an input method)", {Text("ü")}, "v0:129 ^0"},
+      {"more characters than presses", {KeyDown(SDL_SCANCODE_A), Text("ab")}, "v30:97 v0:98 ^0"},
+      {"the window's own keys never arrive", {KeyDown(SDL_SCANCODE_F11), KeyUp(SDL_SCANCODE_F11)}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyEventTranslator keys;
+    std::vector<HostEvent> out;
+    for (const SDL_Event& e : c.events) keys.Take(e, 0, out);
+    EXPECT_EQ(Describe(out), c.expected);
+  }
+}
+
+TEST(SdlKeyEventsTest, APressWaitsOnlyAShortWhileForItsText) {
+  KeyEventTranslator keys;
+  std::vector<HostEvent> out;
+  keys.Take(KeyDown(SDL_SCANCODE_A), 0, out);
+  EXPECT_EQ(keys.deadline(), KeyEventTranslator::kTextWait);
+  keys.Flush(KeyEventTranslator::kTextWait - 1, out);
+  EXPECT_EQ(Describe(out), "");
+  keys.Flush(KeyEventTranslator::kTextWait, out);
+  EXPECT_EQ(Describe(out), "v30");
+  EXPECT_EQ(keys.deadline(), kForever);
+  // Its text, when it comes after all, would type the key a second time.
+  keys.Take(Text("a"), KeyEventTranslator::kTextWait + 1, out);
+  EXPECT_EQ(Describe(out), "v30");
+}
+
+// ---- Screenshots ----
+
+TEST(ScreenshotTest, TakesTheLowestFreeNumberFrom001) {
+  TempDir dir;
+  Display display;
+  display.SetScreenMode(13);
+  const char* expected[] = {"orvantis-001.png", "orvantis-002.png", "orvantis-003.png"};
+  for (const char* name : expected) EXPECT_EQ(SaveScreenshot(display, dir.path()).filename(), name);
+  std::filesystem::remove(dir.path() / "orvantis-002.png");
+  EXPECT_EQ(NextScreenshotPath(dir.path()).filename(), "orvantis-002.png");
+  // The picture is the screen at its own size, in its own colours.
+  std::optional<RgbImage> shot = ReadPng((dir.path() / "orvantis-001.png").string());
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->rgb, RenderScreen(display).rgb);
+}
+
+}  // namespace
+}  // namespace orv
