@@ -93,13 +93,11 @@ class SdlHost final : public Host {
 
   void Present(const Display& display) override {
     live_ = &display;
-    if (HasBlinking(display)) {
-      blink_source_ = display;
-    } else {
-      blink_source_.reset();
-    }
     blink_on_ = BlinkOn(Now());
-    view_->Show(RenderScreen(display, blink_on_));
+    blinks_ = HasBlinking(display);
+    phases_[blink_on_] = RenderScreen(display, blink_on_);
+    if (blinks_) phases_[!blink_on_] = RenderScreen(display, !blink_on_);
+    view_->Show(phases_[blink_on_]);
   }
 
   void AttachSound(SoundQueue& queue) override {
@@ -197,15 +195,15 @@ class SdlHost final : public Host {
   }
 
   Nanos NextBlink(Nanos now) const {
-    return blink_source_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
+    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
   }
 
   void UpdateBlink() {
-    if (!blink_source_) return;
+    if (!blinks_) return;
     const bool on = BlinkOn(Now());
     if (on == blink_on_) return;
     blink_on_ = on;
-    view_->Show(RenderScreen(*blink_source_, blink_on_));
+    view_->Show(phases_[blink_on_]);
   }
 
   // Sleeps until `wake` or until an event arrives; never spins. The last
@@ -233,8 +231,10 @@ class SdlHost final : public Host {
 
   // The machine's display as last presented, for screenshots.
   const Display* live_ = nullptr;
-  // A copy of the presented text screen while something on it blinks.
-  std::optional<Display> blink_source_;
+  // The presented screen in both phases of the blink, when something on
+  // it blinks (the cursor, text in colours 16 to 31).
+  bool blinks_ = false;
+  RgbImage phases_[2];
   bool blink_on_ = true;
 
   bool ending_ = false;    // the program has ended; the final screen shows

@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_view.h"
 
-#include <algorithm>
+#include <cstring>
 
 namespace orv {
 
@@ -19,11 +19,39 @@ int WindowScale(const SdlOptions& options) {
   return scale;
 }
 
-// The smallest whole multiple of `source` that reaches `target`, within `max`.
-int WholeFactor(int target, int source, int max) {
-  int factor = std::max(1, (target + source - 1) / source);
-  if (max > 0) factor = std::max(1, std::min(factor, max / source));
-  return factor;
+// The renderer draws with the processor: SDL's own software renderer, or
+// OpenGL on a software rasteriser (no GPU, a virtual display).
+bool RastersInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(kGlRenderer));
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
+std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& error) {
+  // No vsync: a frame is shown when the machine presents it, and presenting
+  // never blocks the program or queues frames behind each other.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // A renderer the player asks for by SDL's own variable is taken as it is.
+  const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
+  const bool insist = asked && SDL_strcasecmp(asked, "software") != 0;
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) {
+    if (insist || !RastersInSoftware(renderer)) return MakeGpuPresenter(renderer);
+    SDL_DestroyRenderer(renderer);
+  }
+  if (std::unique_ptr<Presenter> presenter = MakeSurfacePresenter(window, error)) return presenter;
+  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return MakeGpuPresenter(renderer);
+  error = SDL_GetError();
+  return nullptr;
 }
 
 }  // namespace
@@ -48,106 +76,32 @@ std::unique_ptr<SdlView> SdlView::Open(const SdlOptions& options, std::string& e
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
-  // No vsync: a frame is shown when the machine presents it, and presenting
-  // never blocks the program or queues frames behind each other.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    error = SDL_GetError();
+  std::unique_ptr<Presenter> presenter = ChoosePresenter(window, error);
+  if (!presenter) {
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<SdlView>(new SdlView(window, renderer));
+  return std::unique_ptr<SdlView>(new SdlView(window, std::move(presenter)));
 }
 
-SdlView::SdlView(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    max_texture_width_ = info.max_texture_width;
-    max_texture_height_ = info.max_texture_height;
-  }
-  targets_ = SDL_RenderTargetSupported(renderer_);
+SdlView::SdlView(SDL_Window* window, std::unique_ptr<Presenter> presenter)
+    : window_(window), presenter_(std::move(presenter)) {
   Redraw();  // black until the first frame
 }
 
 SdlView::~SdlView() {
-  DestroyTextures();
-  SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   SDL_DestroyWindow(window_);
 }
 
-void SdlView::DestroyTextures() {
-  if (scaled_) SDL_DestroyTexture(scaled_);
-  if (source_) SDL_DestroyTexture(source_);
-  scaled_ = source_ = nullptr;
-  scaled_width_ = scaled_height_ = 0;
-  scaled_current_ = false;
-}
-
 void SdlView::Show(RgbImage image) {
-  const bool same_size = image.width == shown_.width && image.height == shown_.height;
   shown_ = std::move(image);
-  if (!same_size) DestroyTextures();
-  Upload();
-  Redraw();
+  presenter_->Show(shown_);
 }
 
-void SdlView::Restore() {
-  DestroyTextures();
-  Upload();
-  Redraw();
-}
+void SdlView::Redraw() { presenter_->Redraw(shown_); }
 
-void SdlView::Upload() {
-  if (shown_.width <= 0 || shown_.height <= 0) return;
-  if (!source_) {
-    source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                shown_.width, shown_.height);
-    if (!source_) return;
-    SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
-  }
-  SDL_UpdateTexture(source_, nullptr, shown_.rgb.data(), shown_.width * 3);
-  scaled_current_ = false;
-}
-
-SDL_Texture* SdlView::Scaled(const SDL_Rect& output) {
-  if (!targets_) return nullptr;
-  const int width = shown_.width * WholeFactor(output.w, shown_.width, max_texture_width_);
-  const int height = shown_.height * WholeFactor(output.h, shown_.height, max_texture_height_);
-  if (!scaled_ || width != scaled_width_ || height != scaled_height_) {
-    if (scaled_) SDL_DestroyTexture(scaled_);
-    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!scaled_) {
-      targets_ = false;
-      return nullptr;
-    }
-    SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    scaled_width_ = width;
-    scaled_height_ = height;
-    scaled_current_ = false;
-  }
-  if (!scaled_current_) {
-    SDL_SetRenderTarget(renderer_, scaled_);
-    SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    scaled_current_ = true;
-  }
-  return scaled_;
-}
-
-void SdlView::Redraw() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (source_) {
-    const SDL_Rect output = AspectRectangle(width, height);
-    SDL_Texture* scaled = Scaled(output);
-    SDL_RenderCopy(renderer_, scaled ? scaled : source_, nullptr, &output);
-  }
-  SDL_RenderPresent(renderer_);
-}
+void SdlView::Restore() { presenter_->Restore(shown_); }
 
 void SdlView::ToggleFullscreen() {
   const bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;

@@ -1,5 +1,6 @@
 // The player's host without a window: its key map, how it pairs presses
-// with the characters they type, where its screenshots go.
+// with the characters they type, how it enlarges the screen, where its
+// screenshots go.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 #include "platform/display.h"
 #include "platform/headless/captures.h"
 #include "platform/render.h"
+#include "platform/sdl/crisp_scaler.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_key_events.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/sdl_presenters.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -166,6 +169,75 @@ TEST(SdlKeyEventsTest, APressWaitsOnlyAShortWhileForItsText) {
   // Its text, when it comes after all, would type the key a second time.
   keys.Take(Text("a"), KeyEventTranslator::kTextWait + 1, out);
   EXPECT_EQ(Describe(out), "v30");
+}
+
+// ---- Enlarging the screen ----
+
+TEST(CrispScaleTest, WholeFactorsCopyPixelsAndTheRestBlendsOnlyNeighbours) {
+  struct Case {
+    int source, output;
+    int blended_at_most;  // output pixels that mix two source pixels
+  };
+  const Case cases[] = {
+      {320, 1280, 0},   // 4 x: exact blocks
+      {200, 1000, 0},   // 5 x
+      {200, 960, 200},  // 4.8 x: at most one mixed row per source row
+      {720, 1280, 720},  // the text screen's 9-pixel cells
+      {400, 960, 400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " -> " + std::to_string(c.output));
+    std::vector<ScaleTap> taps = CrispTaps(c.source, c.output);
+    ASSERT_EQ(static_cast<int>(taps.size()), c.output);
+    int blended = 0, previous = 0;
+    for (const ScaleTap& t : taps) {
+      EXPECT_GE(t.first, previous);  // in order, nothing skipped back
+      EXPECT_LE(t.first - previous, 1);  // and no source pixel left out
+      previous = t.first;
+      if (t.weight == 0) {
+        EXPECT_EQ(t.second, t.first);
+      } else {
+        EXPECT_EQ(t.second, t.first + 1);
+        EXPECT_LT(t.weight, 256u);
+        ++blended;
+      }
+    }
+    EXPECT_EQ(taps.front().first, 0);
+    EXPECT_EQ(taps.back().first + (taps.back().weight ? 1 : 0), c.source - 1);
+    EXPECT_LE(blended, c.blended_at_most);
+  }
+}
+
+TEST(CrispScaleTest, ABlockEnlargedByWholeNumbersKeepsItsExactColour) {
+  RgbImage image{4, 2, std::vector<uint8_t>(4 * 2 * 3, 0)};
+  image.rgb[(1 * 4 + 2) * 3 + 0] = 200;  // pixel (2, 1) red 200
+  std::vector<uint32_t> out(16 * 6, 0xDEADBEEF);
+  CrispScaler scaler;
+  scaler.Scale(image, out.data(), 16, 12, 6);  // 3 x 3 in a wider buffer
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const uint32_t expected = x >= 12 ? 0xDEADBEEF : (x / 3 == 2 && y / 3 == 1 ? 0xC80000 : 0);
+      ASSERT_EQ(out[y * 16 + x], expected) << x << "," << y;
+    }
+}
+
+TEST(CrispScaleTest, TheScreenTakesTheLargest4By3RectangleInTheMiddle) {
+  struct Case {
+    int width, height;
+    SDL_Rect expected;
+  };
+  const Case cases[] = {
+      {1280, 960, {0, 0, 1280, 960}},
+      {1920, 1080, {240, 0, 1440, 1080}},
+      {1000, 500, {167, 0, 666, 500}},
+      {800, 900, {0, 150, 800, 600}},
+  };
+  for (const Case& c : cases) {
+    const SDL_Rect r = AspectRectangle(c.width, c.height);
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.w, r.h}),
+              (std::vector<int>{c.expected.x, c.expected.y, c.expected.w, c.expected.h}))
+        << c.width << " x " << c.height;
+  }
 }
 
 // ---- Screenshots ----

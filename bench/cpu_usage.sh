@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The game's CPU use under Xvfb, beside the floor of presenting.
+#
+#   bench/cpu_usage.sh [build-dir]       (default: build)
+#
+# Starts a virtual X server, runs build/game/orvantis, skips the intro and
+# samples the game's CPU time while the menu waits for a key, then during a
+# game in which the player does nothing. Then it samples bench's
+# present_floor: a window of the same size that only uploads and presents a
+# fresh 320 x 200 frame 18 times a second, once through SDL's renderer as
+# SDL picks it (OpenGL on a software rasteriser here) and once through the
+# window's own surface (what the game uses when there is no GPU). Without a
+# GPU, presenting dominates everything, so the floor is what a game that
+# shows 18 frames a second cannot go much below; a waiting menu shows
+# nothing and should be near 0.
+#
+# ORV_SAMPLE_SECONDS sets the length of each sample (default 5).
+
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+sample=${ORV_SAMPLE_SECONDS:-5}
+game=$build/game/orvantis
+floor=$build/bench/present_floor
+
+for f in "$game" "$floor"; do
+  [ -x "$f" ] || { echo "cpu_usage: $f is missing; build first (./check or ninja -C $build)" >&2; exit 1; }
+done
+
+# The X server and the key presser, installed when missing.
+missing=()
+command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v xdotool >/dev/null || missing+=(xdotool)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq || true
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+work=$(mktemp -d)
+xvfb_pid="" game_pid="" floor_pid=""
+cleanup() {
+  for p in $game_pid $floor_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "cpu_usage: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+clock_ticks=$(getconf CLK_TCK)
+# User and system time of a process (all its threads), in clock ticks.
+cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# Percent of one core that process $1 uses over $sample seconds.
+share() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$sample"
+  after=$(cpu_ticks "$1")
+  awk -v d=$((after - before)) -v hz="$clock_ticks" -v s="$sample" 'BEGIN { printf "%.1f", 100 * d / (hz * s) }'
+}
+press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
+
+# ---- The game ----
+(cd "$build/game" && exec ./orvantis --mute) >"$work/game.out" 2>"$work/game.err" &
+game_pid=$!
+window=$(timeout 10 xdotool search --sync --name '^Orvantis$' | head -1)
+# A key skips the intro at its next note; the menu ignores Space.
+sleep 3
+for _ in 1 2 3; do press space; sleep 1; done
+sleep 3  # the wipe and the menu's rings
+menu=$(share "$game_pid")
+
+press Return  # play
+sleep 2
+press space   # the lives message
+sleep 1
+playing=$(share "$game_pid")
+
+kill -TERM "$game_pid"  # as closing the window
+status=0
+wait "$game_pid" || status=$?
+game_pid=""
+
+# ---- The floors ----
+floor_share() {
+  "$floor" "$@" --seconds $((sample + 2)) >"$work/floor.out" &
+  floor_pid=$!
+  sleep 1
+  share "$floor_pid"
+  wait "$floor_pid" || true
+  floor_pid=""
+}
+renderer_floor=$(floor_share)
+renderer_name=$(head -1 "$work/floor.out")
+surface_floor=$(floor_share --surface)
+
+echo "Xvfb 1920 x 1080, window 1280 x 960, $(nproc) cores; shares of one core:"
+printf '  %-42s %6s %%\n' \
+  "menu, waiting for a key:" "$menu" \
+  "a game, the player idle:" "$playing" \
+  "floor, through SDL's ${renderer_name#renderer }:" "$renderer_floor" \
+  "floor, through the window's surface:" "$surface_floor"
+[ "$status" -eq 0 ] || echo "note: the game exited with status $status when its window was closed"

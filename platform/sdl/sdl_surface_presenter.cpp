@@ -1,0 +1,74 @@
+// Showing the screen without a GPU: the processor enlarges the frame
+// crisply straight into the window's surface.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/crisp_scaler.h"
+#include "platform/sdl/sdl_presenters.h"
+
+namespace orv {
+
+namespace {
+
+class SurfacePresenter final : public Presenter {
+ public:
+  explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+
+  void Show(const RgbImage& image) override { Draw(image); }
+  void Redraw(const RgbImage& image) override { Draw(image); }
+
+ private:
+  void Draw(const RgbImage& image) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);  // anew after a resize
+    if (!surface) return;
+    if (surface != surface_ || surface->w != width_ || surface->h != height_) {
+      surface_ = surface, width_ = surface->w, height_ = surface->h;
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    if (image.width > 0) ScaleInto(image, surface, AspectRectangle(surface->w, surface->h));
+    SDL_UpdateWindowSurface(window_);
+  }
+
+  // Straight into the surface when it has the scaler's pixel layout,
+  // through a buffer and a converting copy when not.
+  void ScaleInto(const RgbImage& image, SDL_Surface* surface, SDL_Rect output) {
+    if (output.w <= 0 || output.h <= 0) return;
+    if (surface->format->format == SDL_PIXELFORMAT_RGB888 && SDL_LockSurface(surface) == 0) {
+      const int pitch = surface->pitch / 4;
+      const size_t corner = static_cast<size_t>(output.y) * pitch + output.x;
+      scaler_.Scale(image, static_cast<uint32_t*>(surface->pixels) + corner, pitch, output.w, output.h);
+      SDL_UnlockSurface(surface);
+      return;
+    }
+    buffer_.resize(static_cast<size_t>(output.w) * output.h);
+    scaler_.Scale(image, buffer_.data(), output.w, output.w, output.h);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(buffer_.data(), output.w, output.h, 32,
+                                                           output.w * 4, SDL_PIXELFORMAT_RGB888);
+    if (!from) return;
+    SDL_BlitSurface(from, nullptr, surface, &output);
+    SDL_FreeSurface(from);
+  }
+
+  SDL_Window* window_;
+  SDL_Surface* surface_ = nullptr;
+  int width_ = 0, height_ = 0;
+  CrispScaler scaler_;
+  std::vector<uint32_t> buffer_;
+};
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeSurfacePresenter(SDL_Window* window, std::string& error) {
+  // The surface must be the window system's own, not one that SDL would
+  // draw through a (software) renderer again.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_GetWindowSurface(window)) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  return std::make_unique<SurfacePresenter>(window);
+}
+
+}  // namespace orv
