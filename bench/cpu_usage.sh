@@ -5,7 +5,8 @@
 #
 # Starts a virtual X server, runs build/game/orvantis, skips the intro and
 # samples the game's CPU time while the menu waits for a key, then during a
-# game in which the player does nothing. Then it samples bench's
+# game in which the player does nothing, and in one in which the player
+# sweeps the ship to and fro and fires. Then it samples bench's
 # present_floor: a window of the same size that only uploads and presents a
 # fresh 320 x 200 frame 18 times a second, once through SDL's renderer as
 # SDL picks it (OpenGL on a software rasteriser here) and once through the
@@ -41,9 +42,9 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 work=$(mktemp -d)
-xvfb_pid="" game_pid="" floor_pid=""
+xvfb_pid="" game_pid="" floor_pid="" player_pid=""
 cleanup() {
-  for p in $game_pid $floor_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+  for p in $player_pid $game_pid $floor_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -84,6 +85,24 @@ press space   # the lives message
 sleep 1
 playing=$(share "$game_pid")
 
+# The player at work: the ship swept left and right with an arrow held
+# (the fast auto-repeat), a shot fired at every turn.
+sweep() {
+  local end=$((SECONDS + sample + 1)) key
+  while [ $SECONDS -lt $end ]; do
+    for key in Left Right; do
+      xdotool keydown $key; sleep 0.8; xdotool keyup $key
+      xdotool key Control_L
+    done
+  done
+}
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sweep &
+player_pid=$!
+active=$(share "$game_pid")
+wait "$player_pid" || true
+player_pid=""
+
 kill -TERM "$game_pid"  # as closing the window
 status=0
 wait "$game_pid" || status=$?
@@ -106,6 +125,7 @@ echo "Xvfb 1920 x 1080, window 1280 x 960, $(nproc) cores; shares of one core:"
 printf '  %-42s %6s %%\n' \
   "menu, waiting for a key:" "$menu" \
   "a game, the player idle:" "$playing" \
+  "a game, the player moving and firing:" "$active" \
   "floor, through SDL's ${renderer_name#renderer }:" "$renderer_floor" \
   "floor, through the window's surface:" "$surface_floor"
 [ "$status" -eq 0 ] || echo "note: the game exited with status $status when its window was closed"
