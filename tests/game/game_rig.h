@@ -4,11 +4,7 @@
 // their handlers, the fast key repeat, a hall of fame no score can enter,
 // and a temporary working directory for gameback.gra.
 
-#include <unistd.h>
-
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -21,6 +17,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "program/state.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv::test {
 
@@ -42,26 +39,6 @@ class GameHost : public HeadlessHost {
     if (reason == WaitReason::Key && on_key_wait) on_key_wait();
     return HeadlessHost::Wait(until, reason);
   }
-};
-
-// A fresh directory that is the working directory while it lives.
-class TempDir {
- public:
-  TempDir() {
-    old_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-game-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~TempDir() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
- private:
-  std::filesystem::path old_, path_;
 };
 
 // Pixel byte i of the image that starts at element `first`.
