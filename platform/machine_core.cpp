@@ -126,14 +126,26 @@ bool Machine::Idle(Nanos until, WaitReason reason) {
   }
 }
 
-int64_t Machine::CurrentTick() const {
-  double seconds = time_of_day_at_start_ + static_cast<double>(clock_) / kSecond;
+namespace {
+
+// The clock tick that has begun by machine time t.
+int64_t TickAt(double time_of_day_at_start, Nanos t) {
+  double seconds = time_of_day_at_start + static_cast<double>(t) / kSecond;
   return static_cast<int64_t>(std::floor(seconds / kClockTickSeconds));
 }
 
+}  // namespace
+
+int64_t Machine::CurrentTick() const { return TickAt(time_of_day_at_start_, clock_); }
+
 Nanos Machine::TickStart(int64_t tick) const {
   double seconds = static_cast<double>(tick) * kClockTickSeconds - time_of_day_at_start_;
-  return static_cast<Nanos>(std::ceil(seconds * kSecond));
+  Nanos start = static_cast<Nanos>(std::ceil(seconds * kSecond));
+  // Rounding can leave the computed start a few nanoseconds before the
+  // tick as CurrentTick counts it; a clock moved there would stay in the
+  // old tick and a program polling Timer would never see the next one.
+  while (TickAt(time_of_day_at_start_, start) < tick) ++start;
+  return start;
 }
 
 float Machine::Timer() {

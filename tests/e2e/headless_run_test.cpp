@@ -28,14 +28,19 @@ struct Outcome {
   Display screen;
 };
 
+// Through the intro and the menu into a game of 20 seconds, out of it,
+// and through the credits to the end.
 Outcome RunWithScript() {
   GameDir dir;
   Rig rig;
-  rig.host.PressAt(300 * kMillisecond, keys::Space);
+  rig.host.Press(keys::Enter);
+  rig.host.PressAfter(kSecond, keys::Space);
+  rig.host.PressAfter(20 * kSecond, keys::Esc);
   rig.host.Press(keys::Up);
   rig.host.Press(keys::Enter);
   rig.host.Press(keys::Space);
-  RunEnd end = RunWholeProgram(rig, 120 * kSecond);
+  rig.host.Press(keys::Space);
+  RunEnd end = RunWholeProgram(rig, 300 * kSecond);
   return {end, rig.host.Now(), rig.host.presents(), rig.machine.display()};
 }
 
