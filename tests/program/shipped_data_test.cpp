@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "frontend/frontend.h"
 #include "tests/program/fixture.h"
 
 namespace orv {
@@ -119,6 +120,66 @@ TEST_F(ShippedData, TheLoadingPictureKeepsBelowTheRedRamp) {
     auto word = static_cast<uint16_t>(items[k]);
     ASSERT_LT(word & 0xFF, 56) << "item " << k;
     ASSERT_LT(word >> 8, 56) << "item " << k;
+  }
+}
+
+// The menu's pictures, as the menu draws them: the plain one of entry n at
+// kMenuPlain[n - 1], the highlighted one a pixel off at kMenuMark[n - 1].
+struct MenuPicture {
+  int element, x, y;
+};
+constexpr MenuPicture kMenuPlain[4] = {
+    {8188, 70, 43}, {10710, 81, 76}, {12529, 79, 107}, {14429, 51, 137}};
+constexpr MenuPicture kMenuMark[4] = {{0, 69, 44}, {2432, 80, 76}, {4172, 80, 108}, {5886, 50, 138}};
+
+TEST_F(ShippedData, HighlightedMenuPicturesShowTheRingsWhereTheirPlainOnesDoNotReach) {
+  // Moving the highlight away draws the plain picture over it: whatever the
+  // highlight put outside the plain picture's rectangle would stay there.
+  // Those pixels must show what the rings leave there: black inside them,
+  // and the innermost ring where it touches entry 4's left column.
+  LoadResources(rig_.state);
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(::testing::Message() << "entry " << n + 1);
+    m_.SetScreenMode(13);
+    DrawMenuRings(rig_.state);
+    const auto rings = m_.display().pixels();
+    const MenuPicture& plain = kMenuPlain[n];
+    const MenuPicture& mark = kMenuMark[n];
+    const ImageArray& plain_image = rig_.state.MenuItemImage[n];
+    const int right = plain.x + plain_image[plain.element] / 8;
+    const int bottom = plain.y + plain_image[plain.element + 1];
+    m_.PutImage(rig_.state.MenuMarkImage[n], mark.element, mark.x, mark.y, PutAction::Copy);
+    int left_behind = 0;
+    for (int y = 0; y < Display::kHeight; ++y)
+      for (int x = 0; x < Display::kWidth; ++x) {
+        const bool covered = x >= plain.x && x < right && y >= plain.y && y < bottom;
+        const int i = y * Display::kWidth + x;
+        if (!covered && m_.display().pixels()[i] != rings[i] && left_behind++ == 0)
+          ADD_FAILURE() << "the first pixel left behind at (" << x << ", " << y << ")";
+      }
+    EXPECT_EQ(left_behind, 0);
+  }
+}
+
+TEST_F(ShippedData, MovingTheMenuHighlightAwayLeavesNothingBehind) {
+  LoadResources(rig_.state);
+  auto menu_after = [this](const std::vector<ScriptKey>& presses) {
+    m_.ClearScreen();
+    for (const ScriptKey& key : presses) rig_.host.Press(key);
+    EXPECT_EQ(rig_.host.Run(m_, [this] { MainMenu(rig_.state); }), RunEnd::ScriptEnded);
+    return m_.display().pixels();
+  };
+  const auto start = menu_after({});
+  const std::vector<ScriptKey> down_and_up[] = {
+      {keys::Down, keys::Up},
+      {keys::Up, keys::Down},
+      {keys::Down, keys::Down, keys::Down, keys::Down},
+      {keys::Up, keys::Up, keys::Up, keys::Up},
+  };
+  for (const auto& presses : down_and_up) {
+    SCOPED_TRACE(::testing::Message() << presses.size() << " presses, the first "
+                                      << (presses[0].scan == keys::Down.scan ? "Down" : "Up"));
+    EXPECT_TRUE(menu_after(presses) == start);
   }
 }
 

@@ -1,8 +1,6 @@
 #include "tools/artgen/previews.h"
 
 #include <array>
-#include <cmath>
-#include <utility>
 
 #include "platform/display.h"
 #include "tools/artgen/scenes.h"
@@ -21,31 +19,6 @@ void Put(IndexedImage& screen, const IndexedImage& image, int x0, int y0) {
       if (screen.width > x0 + x && screen.height > y0 + y) screen.at(x0 + x, y0 + y) = image.at(x, y);
 }
 
-void Plot(IndexedImage& s, int x, int y, int colour) {
-  if (x >= 0 && y >= 0 && x < s.width && y < s.height) s.at(x, y) = uint8_t(colour);
-}
-
-// A midpoint circle whose vertical offsets are squeezed to the screen's aspect.
-void Circle(IndexedImage& s, int cx, int cy, int r, int colour) {
-  int x = r, v = 0, err = 1 - r;
-  while (x >= v) {
-    for (auto [a, b] : {std::pair{x, v}, std::pair{v, x}}) {
-      int dy = (213 * b + 128) / 256;
-      Plot(s, cx + a, cy + dy, colour);
-      Plot(s, cx - a, cy + dy, colour);
-      Plot(s, cx + a, cy - dy, colour);
-      Plot(s, cx - a, cy - dy, colour);
-    }
-    ++v;
-    if (err < 0) {
-      err += 2 * v + 1;
-    } else {
-      --x;
-      err += 2 * (v - x) + 1;
-    }
-  }
-}
-
 IndexedImage Read(const std::string& dir, const std::string& name) {
   return assets::ReadIndexedPng(dir + "/" + name + ".png").image;
 }
@@ -53,13 +26,7 @@ IndexedImage Read(const std::string& dir, const std::string& name) {
 void MenuPreviews(const std::string& art, const std::string& out) {
   const char* const names[4] = {"play", "halloffame", "manual", "quit"};
   for (int lit = 1; lit <= 4; ++lit) {
-    IndexedImage screen(320, 200);
-    float colour = 255;
-    for (int r = 200; r >= 130; --r) {
-      Circle(screen, 160, 100, r, int(std::lround(colour)));
-      Circle(screen, 160, 101, r, int(std::lround(colour)));
-      colour -= 2.84f;
-    }
+    IndexedImage screen = MenuBackdrop();
     for (int e = 1; e <= 4; ++e) {
       MenuEntryPlace p = PlainPlace(e);
       Put(screen, Read(art, std::string("menu-") + names[e - 1]), p.x, p.y);

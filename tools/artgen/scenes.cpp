@@ -3,6 +3,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "platform/display.h"
 #include "tools/artgen/noise.h"
 #include "tools/artgen/painting.h"
 #include "tools/artgen/quantize.h"
@@ -59,6 +60,40 @@ MenuEntryPlace LitPlace(int entry) {
   return places[entry - 1];
 }
 
+assets::IndexedImage MenuBackdrop() {
+  Display screen;
+  screen.SetScreenMode(13);
+  float colour = 255.0f;
+  for (int r = 200; r >= 130; --r) {
+    const int index = static_cast<int>(std::nearbyint(colour));
+    screen.DrawCircle(160, 100, r, index);
+    screen.DrawCircle(160, 101, r, index);
+    colour -= 2.84f;
+  }
+  assets::IndexedImage backdrop(kWidth, kHeight);
+  backdrop.pixels.assign(screen.pixels().begin(), screen.pixels().end());
+  return backdrop;
+}
+
+namespace {
+
+// Pins the pixels of a highlighted entry that its plain picture does not
+// cover to the backdrop's colours there.
+void PinOutsidePlain(Canvas& c, int entry) {
+  const MenuEntryPlace lit = LitPlace(entry), plain = PlainPlace(entry);
+  const assets::IndexedImage backdrop = MenuBackdrop();
+  for (int y = 0; y < c.height(); ++y) {
+    for (int x = 0; x < c.width(); ++x) {
+      const int sx = lit.x + x, sy = lit.y + y;
+      const bool covered = sx >= plain.x && sx < plain.x + plain.width && sy >= plain.y &&
+                           sy < plain.y + plain.height;
+      if (!covered) c.Pin(x, y, backdrop.at(sx, sy));
+    }
+  }
+}
+
+}  // namespace
+
 assets::IndexedImage MenuEntry(int entry, bool lit) {
   const MenuEntryPlace place = lit ? LitPlace(entry) : PlainPlace(entry);
   Canvas c(place.width, place.height);
@@ -109,6 +144,7 @@ assets::IndexedImage MenuEntry(int entry, bool lit) {
         c.at(plate_right - 6 - i, int(cy) + k) = Colour{63, 55 - 6.0f * i, 0};
       }
     }
+    PinOutsidePlain(c, entry);
   }
   return Quantize(c);
 }

@@ -17,7 +17,13 @@ struct MenuEntryPlace {
 };
 MenuEntryPlace PlainPlace(int entry);
 MenuEntryPlace LitPlace(int entry);
+// A highlighted entry reaches a pixel beyond its plain picture here and
+// there; those pixels show what the backdrop shows there, so that the plain
+// picture drawn over the highlight leaves nothing of it behind.
 assets::IndexedImage MenuEntry(int entry, bool lit);
+
+// The menu's rings on a black screen, 320 x 200, drawn as the menu draws them.
+assets::IndexedImage MenuBackdrop();
 
 // Whole screens, 320 x 200.
 assets::IndexedImage MakerLogo();
