@@ -104,6 +104,34 @@ TEST(ManualTest, EachPageWaitsForAKeyAndTheLastIsWipedAway) {
   }
 }
 
+TEST(ManualTest, FortyCharacterLinesCoverWhatTheScreenHeldBefore) {
+  // The first page is printed over the menu without clearing it. A line of
+  // 40 characters fills its row; its line end moves down once, so every
+  // page still stands on rows 1 to 24.
+  auto line = [](int n) {
+    std::string text = LineText(n);
+    return text + std::string(40 - text.size(), '.');
+  };
+  std::string file;
+  for (int n = 1; n <= 48; ++n) file += "0,0," + std::to_string(1 + n % 15) + ",\"" + line(n) + "\"\r\n";
+  for (int keys = 0; keys < 2; ++keys) {
+    SCOPED_TRACE(testing::Message() << "page " << keys + 1);
+    TempDir dir;
+    dir.Write("manual.dat", file);
+    ManualRig rig;
+    constexpr uint8_t kMenuColour = 100;  // what the menu might leave
+    rig.machine.FillBox(0, 0, 319, 199, kMenuColour);
+    EXPECT_FALSE(rig.Read(keys));
+    const Display& d = rig.display();
+    for (int row = 1; row <= 24; ++row)  // (columns 1 to 10 are left to the ships)
+      ASSERT_EQ(TextOnScreen(d, row, 11, 30), line(24 * keys + row).substr(10)) << row;
+    EXPECT_EQ(TextOnScreen(d, 25, 1, 40), std::string(40, ' '));
+    EXPECT_EQ(d.cursor_row(), 25);
+    const Screen& pixels = d.pixels();
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), kMenuColour), 0);
+  }
+}
+
 TEST(ManualTest, TheShipsStandBesideThePageTwoTextOnly) {
   TempDir dir;
   dir.Write("manual.dat", ManualFile(72));

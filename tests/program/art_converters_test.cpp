@@ -119,10 +119,24 @@ TEST(ArtConvertersTest, APictureSavedWithAnotherPaletteIsRefused) {
 TEST(TextSourcesTest, TextsAreConvertedToTheScreensCodePage) {
   std::vector<assets::TextRecord> manual = assets::ParseManual("14|Café ½ ░▒▓\n", "m.txt");
   ASSERT_EQ(manual.size(), 24u);
-  EXPECT_EQ(manual[0].text, "Caf\x82 \xAB \xB0\xB1\xB2");
+  const std::string cafe = "Caf\x82 \xAB \xB0\xB1\xB2" + std::string(30, ' ');
+  EXPECT_EQ(manual[0].text, cafe);
   EXPECT_EQ(manual[0].colour, 14);
-  EXPECT_EQ(manual[1].text, "");
-  EXPECT_EQ(assets::FormatRecords({manual[0]}), "1,1,14,\"Caf\x82 \xAB \xB0\xB1\xB2\"\r\n");
+  EXPECT_EQ(manual[1].text, std::string(40, ' '));
+  EXPECT_EQ(assets::FormatRecords({manual[0]}), "1,1,14,\"" + cafe + "\"\r\n");
+}
+
+TEST(TextSourcesTest, ManualLinesFillTheirRowsWithBlanks) {
+  // Every record covers the whole row it is printed on, up to a line of 40
+  // characters; the fill-up lines of a short page too.
+  const std::string full(40, 'x');
+  std::vector<assets::TextRecord> manual =
+      assets::ParseManual("7|" + full + "\n12|  short  \n===\n 3|next page\n", "m.txt");
+  ASSERT_EQ(manual.size(), 48u);
+  EXPECT_EQ(manual[0].text, full);
+  EXPECT_EQ(manual[1].text, "  short" + std::string(33, ' '));
+  EXPECT_EQ(manual[24].text, "next page" + std::string(31, ' '));
+  for (const assets::TextRecord& r : manual) EXPECT_EQ(r.text.size(), 40u) << r.row;
 }
 
 TEST(TextSourcesTest, ScreenTextBecomesOneRecordForEachStretch) {
@@ -154,7 +168,7 @@ TEST(TextSourcesTest, TheHallOfFameIsWrittenAsTheGameWritesIt) {
 }
 
 TEST(TextSourcesTest, SourcesThatTheGameCouldNotShowAreRefused) {
-  const std::string long_line(40, 'x');
+  const std::string long_line(41, 'x');
   std::string long_page;
   for (int i = 0; i < 25; ++i) long_page += "7|line\n";
   std::string many_credits;
@@ -168,7 +182,7 @@ TEST(TextSourcesTest, SourcesThatTheGameCouldNotShowAreRefused) {
       {"a glyph that stands for a control code (26 ends a file)",
        [] { assets::ParseManual("7|go →\n", "m"); }},
       {"a double quote", [] { assets::ParseManual("7|say \"hi\"\n", "m"); }},
-      {"a manual line of 40 characters", [&] { assets::ParseManual("7|" + long_line + "\n", "m"); }},
+      {"a manual line of 41 characters", [&] { assets::ParseManual("7|" + long_line + "\n", "m"); }},
       {"a manual page of 25 lines", [&] { assets::ParseManual(long_page, "m"); }},
       {"a manual line without its colour", [] { assets::ParseManual("text\n", "m"); }},
       {"more than 24 credit stretches", [&] { assets::MakeCredits(many_credits, "c"); }},

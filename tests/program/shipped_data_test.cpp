@@ -196,12 +196,13 @@ TEST_F(ShippedData, TheProgramsPicturesLoadAsWholeScreens) {
   }
 }
 
-TEST_F(ShippedData, TheManualIsWholePagesOfLinesThatNeverWrap) {
+TEST_F(ShippedData, TheManualIsWholePagesOfFullRows) {
   std::vector<ShippedRecord> lines = ReadRecords(m_, "manual.dat");
   ASSERT_GE(lines.size(), 48u);
   EXPECT_EQ(lines.size() % 24, 0u);
   for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_LE(lines[i].text.size(), 39u) << "line " << i + 1;
+    // Whole rows: the first page is printed over the menu without clearing it.
+    EXPECT_EQ(lines[i].text.size(), 40u) << "line " << i + 1;
     EXPECT_GE(lines[i].colour, 0);
     EXPECT_LE(lines[i].colour, 255);
   }
@@ -209,11 +210,33 @@ TEST_F(ShippedData, TheManualIsWholePagesOfLinesThatNeverWrap) {
   // 18-19 (pixels 16 to 46); the text there starts at column 7 and names them.
   for (int row : {5, 6, 12, 13, 18, 19}) {
     const std::string& text = lines[24 + row - 1].text;
-    EXPECT_EQ(text.find_first_not_of(' '), text.empty() ? std::string::npos : 6u) << "row " << row;
+    const size_t first = text.find_first_not_of(' ');
+    EXPECT_TRUE(first == std::string::npos || first == 6u) << "row " << row;
   }
   EXPECT_NE(lines[24 + 5 - 1].text.find("INTERCEPTOR"), std::string::npos);
   EXPECT_NE(lines[24 + 12 - 1].text.find("RAIDER"), std::string::npos);
   EXPECT_NE(lines[24 + 18 - 1].text.find("LANCER"), std::string::npos);
+}
+
+TEST_F(ShippedData, NoPageOfTheManualShowsAnythingOfTheMenu) {
+  // The manual chosen from the menu, page after page, against the same
+  // pages shown over a black screen.
+  LoadResources(rig_.state);
+  const int pages = int(ReadRecords(m_, "manual.dat").size()) / 24;
+  auto page = [this](int turned, const std::vector<ScriptKey>& before, void (*routine)(SharedState&)) {
+    m_.ClearScreen();
+    for (const ScriptKey& key : before) rig_.host.Press(key);
+    for (int k = 0; k < turned; ++k) rig_.host.Press(keys::Space);
+    EXPECT_EQ(rig_.host.Run(m_, [&] { routine(rig_.state); }), RunEnd::ScriptEnded);
+    m_.CloseFile(1);  // left open by the page that waits
+    return m_.display().pixels();
+  };
+  for (int turned = 0; turned < pages; ++turned) {
+    SCOPED_TRACE(::testing::Message() << "page " << turned + 1);
+    const auto over_menu = page(turned, {keys::Down, keys::Down, keys::Enter}, MainMenu);
+    const auto over_black = page(turned, {}, Manual);
+    EXPECT_TRUE(over_menu == over_black);
+  }
 }
 
 TEST_F(ShippedData, CreditsAreTwentyFourRecordsOnTheFortyColumnGrid) {

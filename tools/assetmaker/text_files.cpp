@@ -10,6 +10,7 @@ namespace orv::assets {
 namespace {
 
 constexpr int kManualPageLines = 24;
+constexpr int kManualColumns = 40;
 constexpr int kCreditRecords = 24;
 // Text separated by this many blanks or more is two stretches, two records.
 const std::string kStretchGap = "    ";
@@ -114,8 +115,8 @@ std::vector<TextRecord> ParseManual(const std::string& source, const std::string
     r.colour = Trim(colour).empty() && text.empty()
                    ? 0
                    : ParseNumber(colour, path, line.number, 0, 255, "the colour");
-    if (text.size() > 39) {
-      Refuse(path, line.number, "longer than 39 characters: it would wrap on the 40-column screen");
+    if (text.size() > kManualColumns) {
+      Refuse(path, line.number, "longer than 40 characters: it would wrap on the 40-column screen");
     }
     r.text = text;
     if (int(pages.back().size()) == kManualPageLines) {
@@ -129,6 +130,7 @@ std::vector<TextRecord> ParseManual(const std::string& source, const std::string
     for (int i = 0; i < kManualPageLines; ++i) {
       page[i].column = 1;
       page[i].row = i + 1;  // where the line stands once its page is shown
+      page[i].text.resize(kManualColumns, ' ');
       records.push_back(page[i]);
     }
   }

@@ -21,9 +21,13 @@ struct TextRecord {
 // Records as the game reads them: `column,row,colour,"text"` and CR LF.
 std::string FormatRecords(const std::vector<TextRecord>& records);
 
-// manual.txt: pages of at most 24 lines, each `colour|text`; a line that
-// starts with "===" begins a new page; '#' starts a comment line. Each page
-// is filled up to 24 records with empty lines.
+// manual.txt: pages of at most 24 lines, each `colour|text` of at most 40
+// characters; a line that starts with "===" begins a new page; '#' starts a
+// comment line. Each page is filled up to 24 records with empty lines, and
+// each text with blanks to the full 40 columns: the viewer prints its first
+// page over the menu without clearing it, and only whole rows cover what
+// the menu left there. (A line of 40 fills its row; its line end then moves
+// down once, as after a shorter one.)
 std::vector<TextRecord> ParseManual(const std::string& source, const std::string& path);
 
 // A screen drawn as text: each line of the source is a screen row (comment
