@@ -6,6 +6,7 @@ ORV_PACKAGES=(
   libsdl2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux
+  xvfb xdotool
 )
 
 orv_install_packages() {

@@ -1,0 +1,283 @@
+// The player's build in a real window: build/game/orvantis, copied into a
+// fresh directory, on a virtual X server, played with real key events.
+// Every step waits for what the game shows or writes (a window, a file, a
+// screen read back from the game's own screenshots, a line of output),
+// with generous time limits, so that a loaded machine only makes it slower.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+
+#include "platform/headless/captures.h"
+#include "tests/window/child_process.h"
+#include "tests/window/screenshot_text.h"
+#include "tests/window/x_session.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory that is removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (fs::temp_directory_path() / "orv-window-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~ScratchDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The game's directory as the build makes it, copied, with its own
+// hall of fame.
+fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
+  const fs::path game = into / "game";
+  fs::create_directory(game);
+  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
+    if (e.is_regular_file()) fs::copy_file(e.path(), game / e.path().filename());
+  std::ofstream(game / "highscre.dat", std::ios::binary) << high_scores;
+  return game;
+}
+
+// Seven blank names with score 0: a game's score of 0 takes place 1.
+std::string BlankHighScores() {
+  std::string file;
+  for (int i = 0; i < 7; ++i) {
+    for (int j = 0; j < 20; ++j) file += " 1024 ";
+    file += " 0 ";
+  }
+  return file;
+}
+
+struct HighScore {
+  std::string name;
+  int score;
+  bool operator==(const HighScore&) const = default;
+};
+
+// The seven entries of a hall-of-fame file; none while it does not hold
+// 147 numbers (it may be half written).
+std::optional<std::vector<HighScore>> ReadHighScores(const fs::path& path) {
+  std::istringstream in(ReadWholeFile(path));
+  std::vector<long> numbers;
+  for (long n; in >> n;) numbers.push_back(n);
+  if (numbers.size() != 147 || !in.eof()) return std::nullopt;
+  std::vector<HighScore> table;
+  for (int i = 0; i < 7; ++i) {
+    HighScore entry{"", static_cast<int>(numbers[21 * i + 20])};
+    for (int j = 0; j < 20; ++j)
+      entry.name += static_cast<char>(std::lround(std::sqrt(static_cast<double>(numbers[21 * i + j]))));
+    table.push_back(entry);
+  }
+  return table;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// build/game/orvantis running in `directory` on the X session, without
+// sound (SDL's dummy audio device), its output in files beside it.
+class WindowedGame {
+ public:
+  WindowedGame(XSession& x, const fs::path& directory)
+      : x_(x), directory_(directory), out_(directory.parent_path() / "stdout.txt"),
+        err_(directory.parent_path() / "stderr.txt") {
+    ChildOptions options;
+    options.directory = directory;
+    options.environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.out = out_;
+    options.err = err_;
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{(directory / "orvantis").string()},
+                                              options);
+  }
+
+  ChildProcess& process() { return *process_; }
+  std::string Out() const { return ReadWholeFile(out_); }
+  std::string Err() const { return ReadWholeFile(err_); }
+
+  // Waits for the game's window and gives it the keyboard.
+  bool Open() {
+    window_ = x_.FindWindow("Orvantis", Seconds(30));
+    return !window_.empty() && x_.Focus(window_);
+  }
+
+  bool Press(const std::vector<std::string>& keys) { return x_.Focus(window_) && x_.Keys(keys); }
+
+  // The screen as the game holds it, through its F12 screenshot.
+  std::optional<RgbImage> Screenshot() {
+    const std::string saved = "screenshot saved as ";
+    const size_t before = Count(Err(), saved);
+    if (!Press({"F12"})) return std::nullopt;
+    std::string err;
+    if (!WaitUntil([&] { return Count(err = Err(), saved) > before; }, Seconds(20))) return std::nullopt;
+    const size_t at = err.rfind(saved) + saved.size();
+    return ReadPng((directory_ / err.substr(at, err.find('\n', at) - at)).string());
+  }
+
+  // Takes screenshots until one shows what `shows` looks for.
+  template <typename Shows>
+  bool WaitForScreen(Shows shows, Seconds timeout) {
+    return WaitUntil(
+        [&] {
+          const std::optional<RgbImage> shot = Screenshot();
+          return shot && shows(*shot);
+        },
+        timeout);
+  }
+
+ private:
+  XSession& x_;
+  fs::path directory_, out_, err_;
+  std::unique_ptr<ChildProcess> process_;
+  std::string window_;
+};
+
+// Says on standard error how far a run has come and when, so that a run
+// that fails on a slow machine shows where it stood.
+class Progress {
+ public:
+  void Reached(const char* step) {
+    const Seconds elapsed = std::chrono::steady_clock::now() - start_;
+    std::fprintf(stderr, "[window] %5.1f s  %s\n", elapsed.count(), step);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// One virtual X server for all the tests that need one.
+class RealWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { x_ = XSession::Start(why_); }
+  static void TearDownTestSuite() { x_.reset(); }
+  void SetUp() override {
+    if (!x_) GTEST_SKIP() << "no X server could start here: " << why_;
+  }
+
+  static std::unique_ptr<XSession> x_;
+  static std::string why_;
+};
+std::unique_ptr<XSession> RealWindowTest::x_;
+std::string RealWindowTest::why_;
+
+bool ShowsLivesMessageWaiting(const RgbImage& shot) {
+  // The message's text has faded in fully (palette entry 16 at 10, 60, 60).
+  const std::array<uint8_t, 3> faded_in = {ShownComponent(10), ShownComponent(60), ShownComponent(60)};
+  return ShotText(shot, 12, 12, 16) == "You have 3 lives" && ShotTextColour(shot, 12, 12) == faded_in;
+}
+
+bool AsksForTheName(const RgbImage& shot) {
+  return ShotText(shot, 21, 2, 24) == " Please enter your name " &&
+         ShotText(shot, 6, 6, 20) == std::string(20, '.');
+}
+
+TEST_F(RealWindowTest, AGameTheHallOfFameAndTheClosingScreen) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  Progress progress;
+  WindowedGame game(*x_, dir);
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  progress.Reached("the window is open");
+
+  // A key skips the intro; Enter on the menu's first entry starts a game,
+  // which saves its background first.
+  ASSERT_TRUE(game.Press({"space", "Return"}));
+  const fs::path background = dir / "gameback.gra";
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(background) && fs::file_size(background) == 64007; },
+                        Seconds(60)))
+      << "no gameback.gra\n" << game.Err();
+  progress.Reached("gameback.gra is written");
+  EXPECT_EQ(ReadWholeFile(background).substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+
+  // Esc closes the first message, then ends the game; the score of 0
+  // enters the hall of fame in place 1, and the game asks for a name.
+  ASSERT_TRUE(game.WaitForScreen(ShowsLivesMessageWaiting, Seconds(30)));
+  progress.Reached("the first message waits");
+  ASSERT_TRUE(game.Press({"Escape"}));
+  ASSERT_TRUE(game.WaitForScreen(
+      [](const RgbImage& shot) { return ShotText(shot, 12, 12, 16) != "You have 3 lives"; }, Seconds(30)));
+  progress.Reached("the first message is closed");
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    // A later Esc lands in the name field, which ignores it.
+    ASSERT_TRUE(game.Press({"Escape"}));
+    asked = game.WaitForScreen(AsksForTheName, Seconds(10));
+  }
+  ASSERT_TRUE(asked) << "the hall of fame did not ask for a name";
+  progress.Reached("the hall of fame asks for a name");
+
+  ASSERT_TRUE(game.Press({"T", "e", "s", "t", "e", "r", "Return"}));
+  std::vector<HighScore> expected(7, HighScore{std::string(20, ' '), 0});
+  expected[0].name = "Tester" + std::string(14, ' ');
+  std::optional<std::vector<HighScore>> table;
+  EXPECT_TRUE(WaitUntil([&] { return (table = ReadHighScores(dir / "highscre.dat")) == expected; },
+                        Seconds(30)))
+      << "highscre.dat: " << ReadWholeFile(dir / "highscre.dat");
+  progress.Reached("highscre.dat holds the name");
+
+  // Quit (Up from the first entry is the last), a key skips the credits,
+  // and the closing screen comes out on standard output.
+  ASSERT_TRUE(game.Press({"Up", "Return", "space"}));
+  const std::string played = "You have played Orvantis for";
+  ASSERT_TRUE(WaitUntil([&] { return game.Out().find(played) != std::string::npos; }, Seconds(60)))
+      << "stdout: " << game.Out() << "\nstderr: " << game.Err();
+  progress.Reached("the closing screen is printed");
+  const std::string out = game.Out();
+  EXPECT_TRUE(std::regex_search(out, std::regex("You have played Orvantis for (\\d+) minute\\(s\\) and (\\d+) second\\(s\\)")))
+      << out;
+
+  // The window stays until a key is pressed; then the game ends with 0.
+  EXPECT_TRUE(game.process().running());
+  ASSERT_TRUE(game.Press({"space"}));
+  EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0);
+}
+
+// SDL turns the request to close the window, and the signal to end, into
+// the same quit event.
+TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
+  ScratchDir scratch;
+  WindowedGame game(*x_, CopyGame(scratch.path(), BlankHighScores()));
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  game.process().Signal(SIGTERM);
+  EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
+  EXPECT_EQ(game.Out(), "");
+}
+
+TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path runtime = scratch.path() / "runtime";  // no display server's socket here
+  fs::create_directory(runtime);
+  ChildOptions options;
+  options.directory = dir;
+  options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+  options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.out = scratch.path() / "stdout.txt";
+  options.err = scratch.path() / "stderr.txt";
+  ChildProcess game({(dir / "orvantis").string()}, options);
+  EXPECT_EQ(game.WaitExit(Seconds(30)), 1);
+  EXPECT_EQ(ReadWholeFile(options.out), "");
+  EXPECT_NE(ReadWholeFile(options.err).find("orvantis: cannot open a window: "), std::string::npos)
+      << ReadWholeFile(options.err);
+  EXPECT_FALSE(fs::exists(dir / "gameback.gra"));
+}
+
+}  // namespace
+}  // namespace orv
