@@ -28,7 +28,7 @@ ScriptKey Char(char c) {
                        static_cast<uint8_t>(c)};
     if (const char* p = std::strchr(shifted[r], c); p && c)
       return ScriptKey{static_cast<uint8_t>(first_scan[r] + (p - shifted[r])), false,
-                       static_cast<uint8_t>(c)};
+                       static_cast<uint8_t>(c), true};
   }
   // Anything else (code page 437 letters and signs): a key that types it.
   return ScriptKey{0x56, false, static_cast<uint8_t>(c)};
@@ -49,6 +49,13 @@ HostEvent KeyEvent(const ScriptKey& key, bool down) {
 }
 
 }  // namespace
+
+std::vector<HostEvent> KeyEvents(const ScriptKey& key, bool down) {
+  if (!key.shifted) return {KeyEvent(key, down)};
+  const HostEvent shift = KeyEvent(keys::LeftShift, down);
+  if (down) return {shift, KeyEvent(key, true)};
+  return {KeyEvent(key, false), shift};
+}
 
 const char* RunEndName(RunEnd end) {
   switch (end) {
@@ -91,19 +98,34 @@ void HeadlessHost::ResolveHead() {
   }
 }
 
+void HeadlessHost::AddKey(Item::When when, Nanos time, const ScriptKey& key, bool down) {
+  for (const HostEvent& event : KeyEvents(key, down)) {
+    Add({when, time, event});
+    if (when != Item::When::At) when = Item::When::After, time = 0;
+  }
+}
+
 void HeadlessHost::PressAt(Nanos when, const ScriptKey& key, Nanos held) {
-  Add({Item::When::At, when, KeyEvent(key, true)});
-  Add({Item::When::At, when + held, KeyEvent(key, false)});
+  KeyDownAt(when, key);
+  KeyUpAt(when + held, key);
+}
+
+void HeadlessHost::KeyDownAt(Nanos when, const ScriptKey& key) {
+  AddKey(Item::When::At, when, key, true);
+}
+
+void HeadlessHost::KeyUpAt(Nanos when, const ScriptKey& key) {
+  AddKey(Item::When::At, when, key, false);
 }
 
 void HeadlessHost::Press(const ScriptKey& key) {
-  Add({Item::When::OnKeyWait, 0, KeyEvent(key, true)});
-  Add({Item::When::After, 0, KeyEvent(key, false)});
+  AddKey(Item::When::OnKeyWait, 0, key, true);
+  AddKey(Item::When::After, 0, key, false);
 }
 
 void HeadlessHost::PressAfter(Nanos delay, const ScriptKey& key, Nanos held) {
-  Add({Item::When::After, delay, KeyEvent(key, true)});
-  Add({Item::When::After, held, KeyEvent(key, false)});
+  AddKey(Item::When::After, delay, key, true);
+  AddKey(Item::When::After, held, key, false);
 }
 
 void HeadlessHost::Type(const std::string& text) {

@@ -23,10 +23,14 @@ class Machine;
 
 // A key as the script presses it: scan code, extended prefix, and the
 // character the host would report (none for keys that type none).
+// `shifted`: the key is typed with the left Shift held (capitals, shifted
+// punctuation), as on a real keyboard: the machine takes the case of a
+// letter from its own Shift state, not from the host's character.
 struct ScriptKey {
   uint8_t scan;
   bool extended = false;
   std::optional<uint8_t> character;
+  bool shifted = false;
 };
 
 namespace keys {
@@ -40,9 +44,15 @@ inline constexpr ScriptKey Up{72, true, std::nullopt};
 inline constexpr ScriptKey Down{80, true, std::nullopt};
 inline constexpr ScriptKey Left{75, true, std::nullopt};
 inline constexpr ScriptKey Right{77, true, std::nullopt};
-// A letter, digit or punctuation key of a US keyboard typing `c`.
+inline constexpr ScriptKey LeftShift{42, false, std::nullopt};
+// A letter, digit or punctuation key of a US keyboard typing `c`, shifted
+// where a US keyboard needs Shift for it.
 ScriptKey Char(char c);
 }  // namespace keys
+
+// The events a key going down or up sends: a shifted key's Shift goes down
+// just before the key, and up just after it.
+std::vector<HostEvent> KeyEvents(const ScriptKey& key, bool down);
 
 // Thrown when the machine waits for a key and the script has none left.
 struct ScriptEnded : std::runtime_error {
@@ -75,8 +85,12 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(double time_of_day_at_start = 12 * 3600.0);
 
   // ---- The script ----
+  // Every press holds Shift around a shifted key (ScriptKey::shifted).
   // Key down at virtual time `when`, key up `held` later.
   void PressAt(Nanos when, const ScriptKey& key, Nanos held = 50 * kMillisecond);
+  // Key down, or key up, at virtual time `when` (a key held across steps).
+  void KeyDownAt(Nanos when, const ScriptKey& key);
+  void KeyUpAt(Nanos when, const ScriptKey& key);
   // Key down and up at the next wait for a key (after the earlier items).
   void Press(const ScriptKey& key);
   // Key down `delay` after the previous item of the script happened (after
@@ -128,6 +142,8 @@ class HeadlessHost : public Host {
   };
   bool HeadDue() const;
   void Add(Item item);
+  // The key's events: the first as `when` and `time` say, the rest right after.
+  void AddKey(Item::When when, Nanos time, const ScriptKey& key, bool down);
   void Deliver(std::vector<HostEvent>& events);
   void ResolveHead();
   void AdvanceTo(Nanos t);

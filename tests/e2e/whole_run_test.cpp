@@ -16,7 +16,6 @@
 #include "program/program.h"
 #include "tests/support/rig.h"
 #include "tests/support/screen_text.h"
-#include "tests/support/typing.h"
 
 namespace orv {
 namespace {
@@ -150,7 +149,7 @@ TEST(WholeRunTest, FromLoadingToTheClosingScreen) {
   host.Press(keys::Enter);                 // play
   host.Press(keys::Space);                 // closes "You have 3 lives"
   host.after_escape = [&host, pages] {
-    TypeText(host, "Tester");
+    host.Type("Tester");
     host.Press(keys::Enter);
     host.Press(keys::Down);  // hall of fame
     host.Press(keys::Enter);

@@ -19,7 +19,6 @@
 #include "program/program.h"
 #include "tests/support/rig.h"
 #include "tests/support/screen_text.h"
-#include "tests/support/typing.h"
 
 namespace orv::frontend_testing {
 

@@ -74,7 +74,7 @@ TEST(HallOfFameTest, CheckEntersTheScoreInItsPlaceAndSavesTheTable) {
     HallRig rig;
     rig.FillTable(kOldNames, kOldScores);
     rig.state.Score = static_cast<int16_t>(c.score);
-    TypeText(rig.host, "Zed");
+    rig.host.Type("Zed");
     rig.host.Press(keys::Enter);
     HallOfFame(rig.state, "Check");
     EXPECT_TRUE(rig.host.ScriptDone());
@@ -119,7 +119,7 @@ TEST(HallOfFameTest, TheFileHoldsTheNumbersAndNothingElse) {
   TempDir dir;
   HallRig rig;  // seven blank names with score 0
   rig.state.Score = 250;
-  TypeText(rig.host, "ACE");
+  rig.host.Type("ACE");
   rig.host.Press(keys::Enter);
   HallOfFame(rig.state, "Check");
 

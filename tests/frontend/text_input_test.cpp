@@ -15,7 +15,7 @@ struct InputRig : Rig {
   // Types the keys, then runs the entry; true when it returned.
   bool Enter(const std::vector<ScriptKey>& keys, const std::string& mode = "Nothing",
              int maximum_length = 20, const std::string& fill = ".") {
-    for (const ScriptKey& k : keys) PressKey(host, k);
+    for (const ScriptKey& k : keys) host.Press(k);
     return RunUntilKeysRunOut(
         [&] { TextInput(state, kColumn, kRow, maximum_length, fill, 14, mode); });
   }

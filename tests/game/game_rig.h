@@ -197,21 +197,10 @@ inline bool EndsWithSound(Machine& m, const std::string& kind) {
   return n >= want.size() && SoundsSince(m, n - want.size()) == want;
 }
 
-// A key event as the host sends it.
-inline HostEvent KeyEvent(const ScriptKey& key, bool down) {
-  HostEvent e;
-  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-  e.scan = key.scan;
-  e.extended = key.extended;
-  e.has_character = down && key.character.has_value();
-  e.character = key.character.value_or(0);
-  return e;
-}
-
 // A press and release in one poll: no auto-repeat.
 inline void Tap(std::vector<HostEvent>& events, const ScriptKey& key) {
-  events.push_back(KeyEvent(key, true));
-  events.push_back(KeyEvent(key, false));
+  for (bool down : {true, false})
+    for (const HostEvent& e : KeyEvents(key, down)) events.push_back(e);
 }
 
 inline Nanos Seconds(double s) { return static_cast<Nanos>(s * kSecond); }

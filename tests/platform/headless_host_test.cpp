@@ -95,10 +95,10 @@ TEST(HeadlessScriptTest, KeysAfterADelayCountFromThePreviousItem) {
   EXPECT_EQ(Take(host), std::string("v1=\x1b"));
 }
 
-TEST(HeadlessScriptTest, TypedTextIsOneKeyPerWait) {
+TEST(HeadlessScriptTest, TypedTextIsOneKeyPerWaitWithShiftHeldWhereItIsNeeded) {
   HeadlessHost host;
   host.Type("Hi!");
-  const char* expected[] = {"v35=H ^35", "v23=i ^23", "v2=! ^2"};
+  const char* expected[] = {"v42 v35=H ^35 ^42", "v23=i ^23", "v42 v2=! ^2 ^42"};
   for (const char* keys : expected) {
     ASSERT_TRUE(host.Wait(kForever, WaitReason::Key));
     EXPECT_EQ(Take(host), keys);

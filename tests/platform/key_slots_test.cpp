@@ -17,16 +17,6 @@ using Log = std::vector<std::string>;
 constexpr int kUpSlot = 15, kDownSlot = 16, kLeftSlot = 17, kCtrlSlot = 19;
 constexpr int kArrowFlags = 128;  // the separate arrow keys, behind the extended prefix
 
-HostEvent KeyEvent(const ScriptKey& key, bool down) {
-  HostEvent e;
-  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-  e.scan = key.scan;
-  e.extended = key.extended;
-  e.has_character = down && key.character.has_value();
-  e.character = key.character.value_or(0);
-  return e;
-}
-
 class KeySlotTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -52,8 +42,8 @@ class KeySlotTest : public ::testing::Test {
   }
 
   // Key events that the machine takes in at its next step boundary.
-  void Down(const ScriptKey& key) { rig.host.EventAt(rig.host.Now(), KeyEvent(key, true)); }
-  void Up(const ScriptKey& key) { rig.host.EventAt(rig.host.Now(), KeyEvent(key, false)); }
+  void Down(const ScriptKey& key) { rig.host.KeyDownAt(rig.host.Now(), key); }
+  void Up(const ScriptKey& key) { rig.host.KeyUpAt(rig.host.Now(), key); }
   void Tap(const ScriptKey& key) {
     Down(key);
     Up(key);
@@ -218,8 +208,7 @@ TEST_F(KeySlotTest, SlotsMatchTheLockStateExactly) {
   EXPECT_EQ(m.keyboard().flags(), Keyboard::kNumLock);
 
   auto tap = [&](const ScriptKey& key) {
-    fresh.host.EventAt(fresh.host.Now(), KeyEvent(key, true));
-    fresh.host.EventAt(fresh.host.Now(), KeyEvent(key, false));
+    fresh.host.PressAt(fresh.host.Now(), key, 0);
     m.SetKeyboardFlags(0xFF);
   };
   tap(keys::Up);

@@ -22,16 +22,6 @@ constexpr ScriptKey kLeftShift = Key(42), kRightAlt = Key(56, true), kCapsLock =
 
 std::string Extended(int code) { return std::string{'\0', static_cast<char>(code)}; }
 
-HostEvent KeyEvent(const ScriptKey& key, bool down) {
-  HostEvent e;
-  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-  e.scan = key.scan;
-  e.extended = key.extended;
-  e.has_character = down && key.character.has_value();
-  e.character = key.character.value_or(0);
-  return e;
-}
-
 // A machine whose shift and lock byte the program's start-up has cleared.
 struct ClearedRig : Rig {
   ClearedRig() {
@@ -39,8 +29,7 @@ struct ClearedRig : Rig {
     machine.SetKeyboardFlags(0x40);
   }
   void Tap(const ScriptKey& key) {
-    host.EventAt(host.Now(), KeyEvent(key, true));
-    host.EventAt(host.Now(), KeyEvent(key, false));
+    host.PressAt(host.Now(), key, 0);
   }
   // Polls the clock until the machine's clock has reached `until`.
   void RunUntil(Nanos until) {
@@ -72,6 +61,18 @@ TEST(WaitKeyTest, ShiftCtrlAltAndTheLocksAloneTypeNothing) {
   rig.host.Type("q");
   EXPECT_EQ(rig.machine.WaitKey(), "Q");  // Caps Lock is on now
   EXPECT_EQ(rig.machine.ReadKey(), "");
+}
+
+TEST(WaitKeyTest, TypedCapitalsAndShiftedSignsArriveAsTyped) {
+  // The machine takes a letter's case from its own Shift state, so the
+  // script holds Shift around every key that needs it, as a player does.
+  ClearedRig rig;
+  const std::string text = "Hi! Zed_42 \"A|b\" ~{Q}?";
+  rig.host.Type(text);
+  std::string typed;
+  for (size_t i = 0; i < text.size(); ++i) typed += rig.machine.WaitKey();
+  EXPECT_EQ(typed, text);
+  EXPECT_EQ(rig.machine.keyboard().flags(), 0);  // Shift is up again
 }
 
 TEST(KeyboardBufferTest, HoldsFifteenKeysAndDropsTheRest) {
@@ -132,12 +133,12 @@ TEST(KeyboardFlagsTest, ShiftCtrlAltFollowTheKeysAndLocksToggleOnPresses) {
   ClearedRig rig;
   Keyboard& kb = rig.machine.keyboard();
   auto boundary = [&] { rig.machine.SetKeyboardFlags(0xFF); };
-  rig.host.EventAt(0, KeyEvent(kLeftShift, true));
-  rig.host.EventAt(0, KeyEvent(keys::LeftCtrl, true));
-  rig.host.EventAt(0, KeyEvent(kRightAlt, true));
+  rig.host.KeyDownAt(0, kLeftShift);
+  rig.host.KeyDownAt(0, keys::LeftCtrl);
+  rig.host.KeyDownAt(0, kRightAlt);
   boundary();
   EXPECT_EQ(kb.flags(), Keyboard::kLeftShift | Keyboard::kCtrl | Keyboard::kAlt);
-  rig.host.EventAt(0, KeyEvent(kLeftShift, false));
+  rig.host.KeyUpAt(0, kLeftShift);
   boundary();
   EXPECT_EQ(kb.flags(), Keyboard::kCtrl | Keyboard::kAlt);
   HostEvent lost_focus;
