@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "tests/support/run.h"
 #include "tests/support/temp_dir.h"
@@ -12,13 +11,8 @@ namespace orv {
 namespace {
 
 // The game's data files, as the build makes them, in a fresh working directory.
-class GameDir : public TempDir {
- public:
-  GameDir() {
-    for (const auto& entry : std::filesystem::directory_iterator(ORV_GAME_DIR))
-      if (entry.is_regular_file() && entry.path().filename() != "orvantis")
-        std::filesystem::copy_file(entry.path(), path() / entry.path().filename());
-  }
+struct GameDir : TempDir {
+  GameDir() { CopyGameFiles(); }
 };
 
 struct Outcome {

@@ -4,52 +4,22 @@
 // screen with the time played.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 #include "program/program.h"
 #include "tests/support/rig.h"
 #include "tests/support/screen_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The shipped data files, copied into a fresh working directory.
-class GameDir {
- public:
-  GameDir() : previous_(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "orv-e2e-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
-      if (e.is_regular_file() && e.path().filename() != "orvantis")
-        fs::copy_file(e.path(), path_ / e.path().filename());
-    fs::current_path(path_);
-  }
-  ~GameDir() {
-    fs::current_path(previous_);
-    fs::remove_all(path_);
-  }
-  void Write(const std::string& name, const std::string& contents) const {
-    std::ofstream(path_ / name, std::ios::binary) << contents;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-
- private:
-  fs::path previous_;
-  fs::path path_;
+struct GameDir : TempDir {
+  GameDir() { CopyGameFiles(); }
 };
 
 // The headless host that presses Esc at the first pass of the game loop

@@ -9,15 +9,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
@@ -27,28 +26,6 @@ namespace fs = std::filesystem;
 // Every test runs in a fresh temporary directory.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orv-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
-
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
   // The number of the run-time error `f` raises, 0 when none.
   static int ErrorOf(const std::function<void()>& f) {
     try {
@@ -59,7 +36,7 @@ class FilesTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path dir_, previous_;
+  TempDir dir_;
   Rig rig;
   Machine& machine = rig.machine;
 };
@@ -113,7 +90,7 @@ TEST_F(FilesTest, ReadItemTakesNumbersAndStringsAsTheyStand) {
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    Put("items.dat", c.bytes);
+    dir_.Write("items.dat", c.bytes);
     machine.OpenFile("items.dat", FileMode::Read, 1);
     for (size_t n = 0; n < c.reads.size(); ++n) {
       const Read& r = c.reads[n];
@@ -150,7 +127,7 @@ TEST_F(FilesTest, AnyBytesReadToTheEndWithoutHanging) {
     const size_t size = random() % 64;
     for (size_t i = 0; i < size; ++i)
       bytes += (file % 2) ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
-    Put("noise.dat", bytes);
+    dir_.Write("noise.dat", bytes);
     machine.OpenFile("noise.dat", FileMode::Read, 1);
     int reads = 0, error = 0;
     while (error != kInputPastEnd && reads <= static_cast<int>(size) + 1) {
@@ -173,7 +150,7 @@ TEST_F(FilesTest, AnyBytesReadToTheEndWithoutHanging) {
 }
 
 TEST_F(FilesTest, AStringKeepsAtMostTheLongestStringThereIs) {
-  Put("long.dat", std::string(100000, 'x') + ",end");
+  dir_.Write("long.dat", std::string(100000, 'x') + ",end");
   machine.OpenFile("long.dat", FileMode::Read, 1);
   std::string s;
   machine.ReadItem(1, s);
@@ -183,8 +160,8 @@ TEST_F(FilesTest, AStringKeepsAtMostTheLongestStringThereIs) {
 }
 
 TEST_F(FilesTest, AtEndOfFileAfterTheLastItemAndAtByte26) {
-  Put("a.dat", "1, 2\r\n");
-  Put("b.dat", "5 \x1a junk");
+  dir_.Write("a.dat", "1, 2\r\n");
+  dir_.Write("b.dat", "5 \x1a junk");
   machine.OpenFile("a.dat", FileMode::Read, 1);
   machine.OpenFile("b.dat", FileMode::Read, 2);
   int16_t v;
@@ -198,7 +175,7 @@ TEST_F(FilesTest, AtEndOfFileAfterTheLastItemAndAtByte26) {
 }
 
 TEST_F(FilesTest, ChannelsAndModesAreChecked) {
-  Put("there.dat", "1");
+  dir_.Write("there.dat", "1");
   fs::create_directory("folder");
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   struct Case {
@@ -244,7 +221,7 @@ TEST_F(FilesTest, WriteItemWritesTheNumberFormatWithATrailingBlank) {
   machine.WriteItem(1, 1234567.0f);
   EXPECT_FALSE(fs::exists("out.dat"));  // written when the channel closes
   machine.CloseFile(1);
-  EXPECT_EQ(Get("out.dat"), " 4225 -12  0  .5  1234567 ");
+  EXPECT_EQ(dir_.Read("out.dat"), " 4225 -12  0  .5  1234567 ");
 }
 
 TEST_F(FilesTest, WrittenItemsReadBackAsTheyWere) {
@@ -262,17 +239,17 @@ TEST_F(FilesTest, WrittenItemsReadBackAsTheyWere) {
 }
 
 TEST_F(FilesTest, AChannelLeftOpenIsDiscardedAndTheOldFileStays) {
-  Put("highscre.dat", "old");
+  dir_.Write("highscre.dat", "old");
   {
     Rig other;
     other.machine.OpenFile("highscre.dat", FileMode::Write, 1);
     other.machine.WriteItem(1, int16_t{1});
   }
-  EXPECT_EQ(Get("highscre.dat"), "old");
+  EXPECT_EQ(dir_.Read("highscre.dat"), "old");
   machine.OpenFile("highscre.dat", FileMode::Write, 1);
   machine.WriteItem(1, int16_t{1});
   EXPECT_THROW(machine.EndProgram(), ProgramEnd);
-  EXPECT_EQ(Get("highscre.dat"), "old");
+  EXPECT_EQ(dir_.Read("highscre.dat"), "old");
 }
 
 // Writes a long new high-score file over the old one while `fault` makes
@@ -304,8 +281,8 @@ void ExpectFailedReplaceKeepsOldFile(Machine& machine, const std::function<void(
 TEST_F(FilesTest, AReadOnlyDirectoryKeepsTheOldFileAndGives61) {
   if (geteuid() == 0) GTEST_SKIP() << "root may write into a read-only directory";
   ExpectFailedReplaceKeepsOldFile(
-      machine, [&] { fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec); },
-      [&] { fs::permissions(dir_, fs::perms::owner_all); });
+      machine, [&] { fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec); },
+      [&] { fs::permissions(dir_.path(), fs::perms::owner_all); });
 }
 
 TEST_F(FilesTest, AShortWriteKeepsTheOldFileAndGives61) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
@@ -25,30 +25,15 @@ int ErrorOf(auto&& operation) {
 
 // Runs each test in a fresh directory of its own.
 struct InTempDir : ::testing::Test {
-  InTempDir() {
-    char pattern[] = "/tmp/orv-screen-XXXXXX";
-    dir = mkdtemp(pattern);
-    old = fs::current_path();
-    fs::current_path(dir);
-  }
-  ~InTempDir() override {
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
-  static void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  void Write(const std::string& name, const std::string& bytes) const { dir.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return dir.Read(name); }
   // A screen file header with the given length, then `present` bytes of `value`.
   static std::string ScreenFile(unsigned length, size_t present, char value) {
     std::string s = {'\xFD', '\x00', '\xA0', '\x00', '\x00', static_cast<char>(length & 0xFF),
                      static_cast<char>(length >> 8)};
     return s + std::string(present, value);
   }
-  fs::path dir, old;
+  TempDir dir;
 };
 
 struct ScreenFiles : InTempDir {

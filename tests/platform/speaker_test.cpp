@@ -3,12 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <vector>
@@ -16,27 +14,10 @@
 #include "platform/speaker.h"
 #include "platform/wav.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
-
-// A temporary directory as the working directory, restored afterwards.
-class InTempDir {
- public:
-  InTempDir() : old_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-speaker-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(dir_);
-  }
-  ~InTempDir() {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
-};
 
 struct Wav {
   int sample_rate = 0;
@@ -96,7 +77,7 @@ double Amplitude(const std::vector<float>& s, double frequency, int sample_rate)
 }
 
 TEST(SpeakerTest, RenderedWavSoundsAtTheNotesFrequency) {
-  InTempDir temp;
+  TempDir temp;
   const struct {
     const char* music;
     double frequency;

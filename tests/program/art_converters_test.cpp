@@ -33,7 +33,7 @@ void ExpectSame(const IndexedImage& a, const IndexedImage& b) {
 IndexedImage ReadPng(const std::string& name) { return assets::ReadIndexedPng(name).image; }
 
 TEST(ArtConvertersTest, AScreenGoesToAScreenFileAndBackUnchanged) {
-  DataDir dir;
+  TempDir dir;
   const IndexedImage screen = Pattern(320, 200, 3);
   assets::WriteIndexedPng("screen.png", screen);
   assets::PngToScreenFile("screen.png", "screen.gra");
@@ -49,7 +49,7 @@ TEST(ArtConvertersTest, AScreenGoesToAScreenFileAndBackUnchanged) {
 }
 
 TEST(ArtConvertersTest, SpritesGoToASpriteArrayAndBackUnchanged) {
-  DataDir dir;
+  TempDir dir;
   // An odd pixel count leaves the high byte of the last word unused.
   const std::vector<IndexedImage> images = {Pattern(19, 16, 1), Pattern(31, 15, 2), Pattern(5, 3, 9)};
   std::vector<assets::SpriteSource> sources;
@@ -82,7 +82,7 @@ TEST(ArtConvertersTest, SpritesGoToASpriteArrayAndBackUnchanged) {
 }
 
 TEST(ArtConvertersTest, PicturesThatDoNotFitTheirPlaceAreRefused) {
-  DataDir dir;
+  TempDir dir;
   assets::WriteIndexedPng("ship.png", Pattern(19, 16, 0));
   assets::WriteIndexedPng("bright.png", Pattern(16, 4, 200));
   assets::WriteIndexedPng("small.png", Pattern(320, 199, 0));
@@ -105,7 +105,7 @@ TEST(ArtConvertersTest, PicturesThatDoNotFitTheirPlaceAreRefused) {
 }
 
 TEST(ArtConvertersTest, APictureSavedWithAnotherPaletteIsRefused) {
-  DataDir dir;
+  TempDir dir;
   assets::WriteIndexedPng("art.png", Pattern(4, 4, 0, 16));
   std::array<assets::Rgb8, 256> other = assets::GamePalette();
   other[5] = {0, 255, 0};

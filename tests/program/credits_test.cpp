@@ -23,7 +23,7 @@ class RollCreditsTest : public ::testing::Test {
     WriteAllResources(dir);
     GraphicsScreen(rig.machine);
   }
-  DataDir dir;
+  TempDir dir;
   Rig rig;
 };
 
@@ -72,7 +72,7 @@ TEST_F(RollCreditsTest, KeyDuringAFadeSkipsTheRestAndTheWait) {
 // The clock reading after ShowPlayTime on a fresh machine: within a tick
 // of the routine's own reading, since the same run always takes as long.
 float ReadingAfterShowPlayTime() {
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   Rig rig;
   ShowPlayTime(rig.state);
@@ -94,7 +94,7 @@ TEST(ShowPlayTimeTest, PrintsTheRoundedMinutesAndSeconds) {
   const float reading = ReadingAfterShowPlayTime();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.elapsed);
-    DataDir dir;
+    TempDir dir;
     WriteAllResources(dir);
     Rig rig;
     rig.state.StartTime = reading - c.elapsed;
@@ -109,7 +109,7 @@ TEST(ShowPlayTimeTest, PrintsTheRoundedMinutesAndSeconds) {
 }
 
 TEST(ShowPlayTimeTest, ShowsTheClosingTextInItsColours) {
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   dir.Write("fwrem.dat", RecordFile({{1, 1, 15, "Top"}, {70, 20, 20, "blinks"}, {2, 12, 3, "X"}}));
   Rig rig;
@@ -125,7 +125,7 @@ TEST(ShowPlayTimeTest, ShowsTheClosingTextInItsColours) {
 }
 
 TEST(CreditsTest, ARunThatPassesMidnightReportsTheTimePlayed) {
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   Rig rig(86400.0 - 60);  // a minute before midnight
   GraphicsScreen(rig.machine);
@@ -151,7 +151,7 @@ class CreditsFailureTest : public ::testing::TestWithParam<CreditsFailure> {};
 
 TEST_P(CreditsFailureTest, EndsWithItsErrorNumber) {
   const CreditsFailure& c = GetParam();
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   if (c.contents.empty()) dir.Remove(c.file);
   else dir.Write(c.file, c.contents);

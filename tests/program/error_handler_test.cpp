@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ErrorTrapTest, MissingLoadingPictureEndsOnTheErrorScreenWith53) {
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   dir.Remove("loading.ary");
   Rig rig;

@@ -1,14 +1,11 @@
 #pragma once
 // Small data files in the game's formats, written into a fresh temporary
-// directory that the test works in, and helpers to read the screens back.
+// directory (TempDir) that the test works in, and helpers to read the
+// screens back.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <array>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,33 +13,9 @@
 #include "platform/errors.h"
 #include "program/program.h"
 #include "tests/support/rig.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv::testing {
-
-// A temporary directory that is the working directory while it lives.
-class DataDir {
- public:
-  DataDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orv-stages-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~DataDir() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  DataDir(const DataDir&) = delete;
-  DataDir& operator=(const DataDir&) = delete;
-
-  void Write(const std::string& name, const std::string& contents) const {
-    std::ofstream(path_ / name, std::ios::binary) << contents;
-  }
-  void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
 
 // `count` number items, one a line, item k (from 0) being value(k).
 inline std::string NumberItems(int count, const std::function<int(int)>& value) {
@@ -135,7 +108,7 @@ inline int MenuFontItem(int k) {
 inline int ShipsItem(int k) { return SpriteItem(k, {{0, 19, 16}, {154, 31, 15}, {389, 31, 15}}, 1000); }
 
 // Every file the four stages read, small but well formed.
-inline void WriteAllResources(const DataDir& dir) {
+inline void WriteAllResources(const TempDir& dir) {
   dir.Write("loading.ary", NumberItems(4226, LoadingPictureItem));
   dir.Write("highscre.dat", PlainHighScoreFile());
   dir.Write("menufont.ary", NumberItems(16938, MenuFontItem));

@@ -54,7 +54,7 @@ class IntroTest : public ::testing::Test {
     WriteAllResources(dir);
     GraphicsScreen(rig.machine);
   }
-  DataDir dir;
+  TempDir dir;
   SnapshotRig rig;
 };
 

@@ -67,7 +67,7 @@ void ScriptWholeRun(HeadlessHost& host) {
 }
 
 TEST(MainSequenceTest, RunsTheStagesInOrderAndEndsAfterTheCredits) {
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   Rig rig;
   ScriptWholeRun(rig.host);
@@ -94,7 +94,7 @@ class LaterStageErrorTest : public ::testing::TestWithParam<LaterError> {};
 
 TEST_P(LaterStageErrorTest, EndsOnTheErrorScreenWithItsNumber) {
   const LaterError& c = GetParam();
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   if (c.contents.empty()) dir.Remove(c.file);
   else dir.Write(c.file, c.contents);

@@ -74,7 +74,7 @@ class LoadResourcesTest : public ::testing::Test {
  protected:
   void SetUp() override { WriteAllResources(dir); }
   void Load() { LoadResources(rig.state); }
-  DataDir dir;
+  TempDir dir;
   Rig rig;
 };
 
@@ -178,7 +178,7 @@ class LoadFailureTest : public ::testing::TestWithParam<LoadFailure> {};
 
 TEST_P(LoadFailureTest, EndsWithItsErrorNumber) {
   const LoadFailure& c = GetParam();
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   if (c.contents.empty()) dir.Remove(c.file);
   else dir.Write(c.file, c.contents);
@@ -227,7 +227,7 @@ class KeySlotTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeySlotTest, SlotsMatchTheirKeysOnceSwitchedOn) {
   const KeyCase& c = GetParam();
-  DataDir dir;
+  TempDir dir;
   WriteAllResources(dir);
   dir.Write("setup.dat", c.setup);
   Rig rig;

@@ -20,13 +20,8 @@ using namespace orv::testing;
 // A working directory holding copies of the shipped files.
 class ShippedData : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const auto& entry : std::filesystem::directory_iterator(ORV_GAME_DIR)) {
-      if (entry.path().filename() == "orvantis") continue;
-      std::filesystem::copy_file(entry.path(), std::filesystem::current_path() / entry.path().filename());
-    }
-  }
-  DataDir dir_;
+  void SetUp() override { dir_.CopyGameFiles(); }
+  TempDir dir_;
   Rig rig_;
   Machine& m_ = rig_.machine;
 };

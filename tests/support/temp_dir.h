@@ -1,10 +1,15 @@
 #pragma once
-// A fresh temporary directory that is the working directory while it lives.
+// A fresh temporary directory that is the working directory while it lives,
+// with the few file operations the tests need in it.
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -12,17 +17,47 @@ class TempDir {
  public:
   TempDir() : previous_(std::filesystem::current_path()) {
     std::string pattern = (std::filesystem::temp_directory_path() / "orv-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory: " + pattern);
+    path_ = pattern;
     std::filesystem::current_path(path_);
   }
   ~TempDir() {
     std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
+    // A test may have made the directory read-only to see a write fail.
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+
+  void Write(const std::string& name, const std::string& contents) const {
+    std::ofstream(path_ / name, std::ios::binary) << contents;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  void Remove(const std::string& name) const { std::filesystem::remove(path_ / name); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+      names.push_back(e.path().filename().string());
+    return names;
+  }
+
+  // Copies in the data files that the build made for the game (every test
+  // program knows their directory as ORV_GAME_DIR).
+  void CopyGameFiles() const {
+    for (const auto& e : std::filesystem::directory_iterator(ORV_GAME_DIR))
+      if (e.is_regular_file() && e.path().filename() != "orvantis")
+        std::filesystem::copy_file(e.path(), path_ / e.path().filename());
+  }
 
  private:
   std::filesystem::path previous_;
