@@ -1,12 +1,8 @@
 // Sequential files on channels 1 to 255. A file to read is read through
 // the item reader; a file to write is kept in memory and replaces the old
-// file only when its channel is closed.
+// file (in the store) only when its channel is closed.
 
 #include "platform/files.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -30,28 +26,9 @@ void CheckChannelNumber(int channel) {
   if (channel < Files::kFirstChannel || channel > Files::kLastChannel) Fail(kBadFileNumber);
 }
 
-// An existing regular file; anything else (missing, a directory, a named
-// pipe, no read permission, a name the host cannot take) is "file not
-// found". Opened without blocking, so that a named pipe cannot hang the open.
-std::FILE* OpenForReading(const std::string& name) {
-  if (name.empty() || name.find('\0') != std::string::npos) Fail(kFileNotFound);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) Fail(kFileNotFound);
-  struct stat info;
-  std::FILE* file = nullptr;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
-    file = ::fdopen(fd, "rb");
-  if (!file) {
-    ::close(fd);
-    Fail(kFileNotFound);
-  }
-  return file;
-}
-
 }  // namespace
 
-Files::Files() = default;
+Files::Files(FileStore& store) : store_(store) {}
 
 Files::~Files() = default;
 
@@ -70,7 +47,7 @@ void Files::OpenFile(const std::string& name, FileMode mode, int channel) {
   opened->mode = mode;
   opened->name = name;
   if (mode == FileMode::Read) {
-    opened->reader = std::make_unique<ItemReader>(OpenForReading(name));
+    opened->reader = store_.OpenItems(name);
   } else if (name.empty() || name.find('\0') != std::string::npos) {
     Fail(kFileNotFound);
   }
@@ -83,7 +60,7 @@ void Files::CloseFile(int channel) {
   if (it == channels_.end()) return;
   std::unique_ptr<Channel> closing = std::move(it->second);
   channels_.erase(it);
-  if (closing->mode == FileMode::Write) WriteWhole(closing->name, closing->contents);
+  if (closing->mode == FileMode::Write) store_.WriteWhole(closing->name, closing->contents);
 }
 
 void Files::CloseAll() { channels_.clear(); }

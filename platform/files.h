@@ -1,7 +1,7 @@
 #pragma once
-// Sequential files on numbered channels, read and written item by item,
-// and the binary screen files. Names are plain file names in the current
-// directory.
+// Sequential files on numbered channels, read and written item by item.
+// Names are plain file names, opened and replaced through a file store
+// (the current directory on disk, or a replay's).
 
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/time.h"
+#include "platform/file_store.h"
 
 namespace orv {
 
@@ -19,7 +19,7 @@ class Files {
  public:
   static constexpr int kFirstChannel = 1, kLastChannel = 255;
 
-  Files();
+  explicit Files(FileStore& store);
   ~Files();  // a channel still open for writing is discarded: the old file stays
 
   // Channels 1 to 255 (else error 52); a channel already open: 52. A file
@@ -48,15 +48,13 @@ class Files {
   void WriteItem(int channel, int16_t value);
   void WriteItem(int channel, float value);
 
-  // Whole files for screen files. ReadWhole: 53 when missing.
-  // WriteWhole replaces the file; a failed or short write: 61.
-  static std::string ReadWhole(const std::string& name, size_t max_bytes);
-  static void WriteWhole(const std::string& name, const std::string& bytes);
+  FileStore& store() { return store_; }
 
  private:
   struct Channel;
   Channel& Open(int channel, FileMode mode);  // the open channel, checked for its mode
   void Write(int channel, double value);
+  FileStore& store_;
   std::map<int, std::unique_ptr<Channel>> channels_;
 };
 

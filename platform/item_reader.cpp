@@ -17,6 +17,9 @@ bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 
 ItemReader::ItemReader(std::FILE* file) : file_(file), buffer_(kBufferBytes) {}
 
+ItemReader::ItemReader(std::string bytes)
+    : buffer_(bytes.begin(), bytes.end()), filled_(buffer_.size()) {}
+
 ItemReader::~ItemReader() {
   if (file_) std::fclose(file_);
 }
@@ -24,7 +27,7 @@ ItemReader::~ItemReader() {
 int ItemReader::Peek() {
   if (ended_) return -1;
   if (position_ == filled_) {
-    filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    filled_ = file_ ? std::fread(buffer_.data(), 1, buffer_.size(), file_) : 0;
     position_ = 0;
     if (filled_ == 0) {  // the end, or a read error: nothing more to read either way
       ended_ = true;

@@ -16,6 +16,7 @@ class ItemReader {
   static constexpr size_t kMaxString = 32767;
 
   explicit ItemReader(std::FILE* file);  // takes ownership
+  explicit ItemReader(std::string bytes);  // a file held in memory
   ~ItemReader();
   ItemReader(const ItemReader&) = delete;
   ItemReader& operator=(const ItemReader&) = delete;
@@ -37,7 +38,7 @@ class ItemReader {
   // Blanks, then one comma or one line end (CR, CR LF or LF).
   void ConsumeSeparator();
 
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;  // none: the whole file is in the buffer
   std::vector<unsigned char> buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;

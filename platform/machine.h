@@ -14,6 +14,10 @@
 // most once a frame while it waits. A program that polls the clock or the
 // keyboard without anything changing is put to sleep until the next tick,
 // key or frame: the machine never busy-waits.
+//
+// Inputs: everything that can make one run differ from another goes
+// through the machine's journal (journal.h), which records a run or
+// replays a recorded one.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +28,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/journal.h"
 #include "platform/indexed_array.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
@@ -33,7 +38,8 @@ namespace orv {
 
 class Machine {
  public:
-  explicit Machine(Host& host);
+  // Without a journal the machine runs live, on the files on disk.
+  explicit Machine(Host& host, Journal* journal = nullptr);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -110,6 +116,8 @@ class Machine {
   Host& host() { return host_; }
   Nanos clock() const { return clock_; }
   uint64_t boundaries() const { return boundaries_; }
+  uint64_t intakes() const { return intakes_; }
+  uint64_t idles() const { return idles_; }
 
  private:
   // The step boundary at the start of every operation. Clock reads and
@@ -121,9 +129,13 @@ class Machine {
   void RunHandler(int slot);
   // Adds an operation's emulated cost and waits while the clock is ahead.
   void Spend(Nanos cost);
-  // Presents when due and sleeps on the host until `until` (or, for key
-  // waits, until input arrives). Returns true when input is pending.
+  // Presents when due and sleeps on the host until `until` (or, for waits
+  // other than pacing, until input arrives or a held key repeats). Returns
+  // true when it ended by input. Waits other than pacing are counted and
+  // go through the journal.
   bool Idle(Nanos until, WaitReason reason);
+  bool WaitOnHost(Nanos until, WaitReason reason);
+  bool ReplayIdle(uint64_t idle, Nanos until, WaitReason reason);
   void PresentIfDue(Nanos now);
   int64_t CurrentTick() const;          // clock ticks since midnight
   Nanos TickStart(int64_t tick) const;  // machine time at which a tick begins
@@ -136,6 +148,8 @@ class Machine {
   void WaitForForeground();
 
   Host& host_;
+  Journal plain_journal_;
+  Journal& journal_;
   Display display_;
   Keyboard keyboard_;
   Files files_;
@@ -145,6 +159,8 @@ class Machine {
   Nanos clock_ = 0;             // emulated time since start
   Nanos last_present_ = -kForever / 2;
   uint64_t boundaries_ = 0;
+  uint64_t intakes_ = 0;  // calls of TakeInput
+  uint64_t idles_ = 0;    // waits other than pacing
   double time_of_day_at_start_ = 0;
   bool in_error_trap_ = false;
 

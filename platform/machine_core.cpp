@@ -27,9 +27,11 @@ constexpr int kIdleKeyReads = 2;
 
 }  // namespace
 
-Machine::Machine(Host& host) : host_(host) {
+Machine::Machine(Host& host, Journal* journal)
+    : host_(host), journal_(journal ? *journal : plain_journal_), files_(journal_.files()) {
   time_of_day_at_start_ = host_.TimeOfDayAtStart();
   clock_ = host_.Now();
+  journal_.Start(time_of_day_at_start_, clock_);
   host_.AttachSound(sound_);
 }
 
@@ -42,8 +44,9 @@ void Machine::Step(Operation op) {
   if (op != Operation::Timer) same_tick_reads_ = 0;
   if (op != Operation::ReadKey) empty_key_reads_ = 0;
 
-  Nanos now = host_.Now();
-  if (now - clock_ > kMaxLag) clock_ = now;  // the machine fell behind the host
+  std::optional<Nanos> jump;
+  if (Nanos now = host_.Now(); now - clock_ > kMaxLag) jump = now;  // the machine fell behind
+  if ((jump = journal_.Step(boundaries_, clock_, jump))) clock_ = *jump;
 
   TakeInput();
   if (in_error_trap_) return;
@@ -54,6 +57,7 @@ void Machine::Step(Operation op) {
 void Machine::TakeInput() {
   events_.clear();
   host_.Poll(events_);
+  journal_.Intake(++intakes_, clock_, events_);
   for (const HostEvent& e : events_) {
     switch (e.kind) {
       case HostEvent::Kind::KeyDown:
@@ -69,6 +73,7 @@ void Machine::TakeInput() {
         keyboard_.ReleaseAll();
         break;
       case HostEvent::Kind::Quit:
+        journal_.End(JournalEnd::Quit, boundaries_);
         throw HostQuit{};
     }
   }
@@ -103,6 +108,15 @@ void Machine::PresentIfDue(Nanos now) {
 }
 
 bool Machine::Idle(Nanos until, WaitReason reason) {
+  if (reason == WaitReason::Pace) return WaitOnHost(until, reason);
+  const uint64_t idle = ++idles_;
+  if (journal_.Replaying()) return ReplayIdle(idle, until, reason);
+  const bool input = WaitOnHost(until, reason);
+  if (input) journal_.IdleEnded(idle, clock_);
+  return input;
+}
+
+bool Machine::WaitOnHost(Nanos until, WaitReason reason) {
   const bool stop_on_input = reason != WaitReason::Pace;
   for (;;) {
     Nanos now = host_.Now();
@@ -124,6 +138,21 @@ bool Machine::Idle(Nanos until, WaitReason reason) {
       return true;
     }
   }
+}
+
+// In a replay a wait ends by input exactly where the recording says, at
+// the recorded clock, and otherwise at its deadline. It lasts as long on
+// the host (in a window: in real time), showing the screen meanwhile.
+bool Machine::ReplayIdle(uint64_t idle, Nanos until, WaitReason reason) {
+  const std::optional<Nanos> input = journal_.ReplayedIdle(idle, clock_, until);
+  const Nanos end = input.value_or(until);
+  for (Nanos now = host_.Now(); now < end; now = host_.Now()) {
+    PresentIfDue(now);
+    host_.Wait(display_.dirty() ? std::min(end, last_present_ + kFrame) : end, reason);
+  }
+  PresentIfDue(host_.Now());
+  clock_ = std::max(clock_, end);
+  return input.has_value();
 }
 
 namespace {
@@ -325,6 +354,7 @@ void Machine::WriteItem(int channel, float value) {
 void Machine::EndProgram() {
   files_.CloseAll();
   StopSound();
+  journal_.End(JournalEnd::Program, boundaries_);
   throw ProgramEnd{};
 }
 

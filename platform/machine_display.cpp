@@ -114,7 +114,7 @@ constexpr size_t kScreenBytes = Display::kWidth * Display::kHeight;
 void Machine::LoadScreen(const std::string& name, int offset) {
   Step();
   if (offset < 0 || offset >= static_cast<int>(kScreenBytes)) Fail(kIllegalFunctionCall);
-  std::string file = Files::ReadWhole(name, kScreenFileHeader + 0xFFFF);
+  std::string file = files_.store().ReadWhole(name, kScreenFileHeader + 0xFFFF);
   if (file.size() < kScreenFileHeader) Fail(kBadFileMode);
   size_t length = static_cast<uint8_t>(file[5]) | (static_cast<uint8_t>(file[6]) << 8);
   size_t present = std::min(length, file.size() - kScreenFileHeader);
@@ -140,7 +140,7 @@ void Machine::SaveScreen(const std::string& name, int offset, int length) {
   word(static_cast<unsigned>(length));
   const auto& pixels = display_.pixels();
   file.append(reinterpret_cast<const char*>(pixels.data()) + offset, length);
-  Files::WriteWhole(name, file);
+  files_.store().WriteWhole(name, file);
   Spend(static_cast<Nanos>(length) * pacing::kCopiedPixel);
 }
 

@@ -85,12 +85,13 @@ TEST_F(ScreenFiles, ShortMissingAndUnwritableFiles) {
 
 TEST_F(InTempDir, WholeFilesReplaceAtOnceAndReadUpToALimit) {
   Write("data", "old contents");
-  Files::WriteWhole("data", "new");
+  FileStore disk;
+  disk.WriteWhole("data", "new");
   EXPECT_EQ(Read("data"), "new");
-  EXPECT_EQ(Files::ReadWhole("data", 2), "ne");
-  EXPECT_EQ(Files::ReadWhole("data", 100), "new");
-  Files::WriteWhole("empty", "");
-  EXPECT_EQ(Files::ReadWhole("empty", 100), "");
+  EXPECT_EQ(disk.ReadWhole("data", 2), "ne");
+  EXPECT_EQ(disk.ReadWhole("data", 100), "new");
+  disk.WriteWhole("empty", "");
+  EXPECT_EQ(disk.ReadWhole("empty", 100), "");
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
 

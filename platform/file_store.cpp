@@ -1,5 +1,6 @@
-// Whole files, for the screen files: read at once, and replaced at once so
-// that a failed write never leaves a half-written file behind.
+// The files of the current directory on disk: sequential files opened for
+// their items, screen files read at once and replaced at once, and the
+// digests that recordings keep of larger files.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +12,8 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/files.h"
+#include "platform/file_store.h"
+#include "platform/item_reader.h"
 
 namespace orv {
 
@@ -60,14 +62,67 @@ std::string TemporaryNameFor(const std::string& name) {
   return name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
+// A name the host can take: not empty and without a NUL, which would cut
+// it short.
+bool UsableName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// An existing regular file, opened without blocking so that a named pipe
+// cannot hang the open, then switched to blocking reads; -1 for anything
+// else (missing, a directory, a pipe, no read permission).
+int OpenRegularFile(const std::string& name) {
+  if (!UsableName(name)) return -1;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0)
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
 }  // namespace
 
-std::string Files::ReadWhole(const std::string& name, size_t max_bytes) {
-  // Non-blocking, so that a named pipe cannot hang the open.
-  Descriptor file(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  struct stat info;
-  if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+FileDigest DigestOf(std::string_view bytes) { return {bytes.size(), Fnv1a64(bytes)}; }
+
+std::unique_ptr<ItemReader> FileStore::OpenItems(const std::string& name) {
+  const int fd = OpenRegularFile(name);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
+  if (!file) {
+    if (fd >= 0) ::close(fd);
     Fail(kFileNotFound);
+  }
+  return std::make_unique<ItemReader>(file);
+}
+
+std::optional<FileDigest> FileStore::DigestOnDisk(const std::string& name) {
+  Descriptor file(OpenRegularFile(name));
+  if (file.get() < 0) return std::nullopt;
+  FileDigest digest{0, kFnvOffset};
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return digest;
+    digest.size += static_cast<uint64_t>(n);
+    digest.hash = Fnv1a64(std::string_view(buffer, static_cast<size_t>(n)), digest.hash);
+  }
+}
+
+std::string FileStore::ReadWhole(const std::string& name, size_t max_bytes) {
+  Descriptor file(OpenRegularFile(name));
+  if (file.get() < 0) Fail(kFileNotFound);
   std::string bytes;
   char buffer[65536];
   while (bytes.size() < max_bytes) {
@@ -79,7 +134,8 @@ std::string Files::ReadWhole(const std::string& name, size_t max_bytes) {
   return bytes;
 }
 
-void Files::WriteWhole(const std::string& name, const std::string& bytes) {
+void FileStore::WriteWhole(const std::string& name, const std::string& bytes) {
+  if (name.find('\0') != std::string::npos) Fail(kFileNotFound);
   const std::string temporary = TemporaryNameFor(name);
   Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (file.get() < 0) Fail(kDiskFull);

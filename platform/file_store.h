@@ -1,0 +1,46 @@
+#pragma once
+// Where the machine's files live. The plain store is the current
+// directory on disk; a recording notes what it reads and writes, and a
+// replay reads from the recording and writes into memory, never to disk.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+class ItemReader;
+
+// A file's size and FNV-1a 64 hash.
+struct FileDigest {
+  uint64_t size = 0;
+  uint64_t hash = 0;
+  bool operator==(const FileDigest&) const = default;
+};
+
+// FNV-1a 64, continued from `hash` (start with kFnvOffset).
+constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = kFnvOffset);
+FileDigest DigestOf(std::string_view bytes);
+
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+
+  // A file to read item by item. Missing, no regular file, or a name the
+  // host cannot take (empty, a NUL in it): 53.
+  virtual std::unique_ptr<ItemReader> OpenItems(const std::string& name);
+  // At most `max_bytes` of a file, read at once: 53 when missing.
+  virtual std::string ReadWhole(const std::string& name, size_t max_bytes);
+  // Replaces the file in one step, so that a failed write never leaves a
+  // half-written file behind; a failed or short write: 61.
+  virtual void WriteWhole(const std::string& name, const std::string& bytes);
+
+  // The digest of a whole file on disk, read in pieces; none when it
+  // cannot be read as OpenItems would.
+  static std::optional<FileDigest> DigestOnDisk(const std::string& name);
+};
+
+}  // namespace orv
