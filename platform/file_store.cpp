@@ -62,17 +62,11 @@ std::string TemporaryNameFor(const std::string& name) {
   return name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-// A name the host can take: not empty and without a NUL, which would cut
-// it short.
-bool UsableName(const std::string& name) {
-  return !name.empty() && name.find('\0') == std::string::npos;
-}
-
 // An existing regular file, opened without blocking so that a named pipe
 // cannot hang the open, then switched to blocking reads; -1 for anything
 // else (missing, a directory, a pipe, no read permission).
 int OpenRegularFile(const std::string& name) {
-  if (!UsableName(name)) return -1;
+  if (!FileStore::UsableName(name)) return -1;
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info;
@@ -84,6 +78,10 @@ int OpenRegularFile(const std::string& name) {
 }
 
 }  // namespace
+
+bool FileStore::UsableName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
 
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
   for (unsigned char c : bytes) {
@@ -135,7 +133,7 @@ std::string FileStore::ReadWhole(const std::string& name, size_t max_bytes) {
 }
 
 void FileStore::WriteWhole(const std::string& name, const std::string& bytes) {
-  if (name.find('\0') != std::string::npos) Fail(kFileNotFound);
+  if (!UsableName(name)) Fail(kDiskFull);
   const std::string temporary = TemporaryNameFor(name);
   Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (file.get() < 0) Fail(kDiskFull);

@@ -35,9 +35,12 @@ class FileStore {
   // At most `max_bytes` of a file, read at once: 53 when missing.
   virtual std::string ReadWhole(const std::string& name, size_t max_bytes);
   // Replaces the file in one step, so that a failed write never leaves a
-  // half-written file behind; a failed or short write: 61.
+  // half-written file behind; a failed or short write, or a name the host
+  // cannot take: 61.
   virtual void WriteWhole(const std::string& name, const std::string& bytes);
 
+  // Not empty and without a NUL (which would cut the name short).
+  static bool UsableName(const std::string& name);
   // The digest of a whole file on disk, read in pieces; none when it
   // cannot be read as OpenItems would.
   static std::optional<FileDigest> DigestOnDisk(const std::string& name);

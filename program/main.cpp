@@ -1,12 +1,20 @@
 // Orvantis: start the host, the machine and the program's shared state,
 // and run the main sequence. The exit status is 0 whenever the program ran.
+// A run can be recorded, and a recording replayed in the window or
+// without one.
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/recorder.h"
+#include "platform/render.h"
+#include "platform/replay.h"
 #include "platform/sdl/sdl_host.h"
 #include "program/program.h"
 
@@ -14,17 +22,29 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
   out << "Usage: orvantis [options]\n"
-         "  --fullscreen   start in fullscreen (F11 toggles it)\n"
-         "  --scale N      window of N x 320 by N x 240 pixels (default 4, or what fits)\n"
-         "  --mute         no sound\n"
-         "  --volume P     sound level in percent (default 50)\n"
-         "  --help         this text\n"
+         "  --fullscreen     start in fullscreen (F11 toggles it)\n"
+         "  --scale N        window of N x 320 by N x 240 pixels (default 4, or what fits)\n"
+         "  --mute           no sound\n"
+         "  --volume P       sound level in percent (default 50)\n"
+         "  --record FILE    play, and record every key with its time into FILE\n"
+         "  --replay FILE    play FILE back in the window (the keyboard does not steer)\n"
+         "  --headless       with --replay: no window and no sound, as fast as it goes;\n"
+         "                   prints the final text screen\n"
+         "  --output DIR     with --replay --headless: the files the replay wrote go into DIR\n"
+         "  --help           this text\n"
          "F12 saves the screen as orvantis-NNN.png in the current directory.\n";
 }
 
-// The host's options; they change nothing in the game. False, with the
-// reason in `error`, for anything else.
-bool ParseOptions(int argc, char** argv, orv::SdlOptions& options, bool& help, std::string& error) {
+struct Options {
+  orv::SdlOptions sdl;
+  bool help = false;
+  std::string record, replay, output;
+  bool headless = false;
+};
+
+// The options; they change nothing in the game. False, with the reason in
+// `error`, for anything else.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     auto number = [&](int& out, int lo, int hi) {
@@ -41,44 +61,61 @@ bool ParseOptions(int argc, char** argv, orv::SdlOptions& options, bool& help, s
       out = static_cast<int>(value);
       return true;
     };
-    if (option == "--help" || option == "-h") help = true;
-    else if (option == "--fullscreen") options.fullscreen = true;
-    else if (option == "--mute") options.mute = true;
-    else if (option == "--scale") { if (!number(options.scale, 1, 16)) return false; }
-    else if (option == "--volume") { if (!number(options.volume, 0, 100)) return false; }
+    auto name = [&](std::string& out, const char* what) {
+      if (i + 1 >= argc || !*argv[i + 1]) {
+        error = option + " needs " + what;
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    if (option == "--help" || option == "-h") options.help = true;
+    else if (option == "--fullscreen") options.sdl.fullscreen = true;
+    else if (option == "--mute") options.sdl.mute = true;
+    else if (option == "--headless") options.headless = true;
+    else if (option == "--scale") { if (!number(options.sdl.scale, 1, 16)) return false; }
+    else if (option == "--volume") { if (!number(options.sdl.volume, 0, 100)) return false; }
+    else if (option == "--record") { if (!name(options.record, "a file name")) return false; }
+    else if (option == "--replay") { if (!name(options.replay, "a file name")) return false; }
+    else if (option == "--output") { if (!name(options.output, "a directory")) return false; }
     else {
       error = "unknown option " + option;
       return false;
     }
   }
-  return true;
+  if (!options.record.empty() && !options.replay.empty()) error = "--record and --replay exclude each other";
+  else if (options.headless && options.replay.empty()) error = "--headless needs --replay";
+  else if (!options.output.empty() && !options.headless) error = "--output needs --replay and --headless";
+  return error.empty();
 }
 
-}  // namespace
+void RunGame(orv::Machine& machine) {
+  orv::SharedState state(machine);
+  orv::RunProgram(state);
+}
 
-int main(int argc, char** argv) {
-  orv::SdlOptions options;
-  bool help = false;
+std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::string error;
-  if (!ParseOptions(argc, argv, options, help, error)) {
-    std::cerr << "orvantis: " << error << "\n";
-    PrintHelp(std::cerr);
-    return 2;
-  }
-  if (help) {
-    PrintHelp(std::cout);
-    return 0;
-  }
-  std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options, error);
-  if (!host) {
-    std::cerr << "orvantis: cannot open a window: " << error << "\n";
+  std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options.sdl, error);
+  if (!host) std::cerr << "orvantis: cannot open a window: " << error << "\n";
+  return host;
+}
+
+// A game in the window, recorded when asked.
+int Play(const Options& options) {
+  std::unique_ptr<orv::Host> host = OpenWindow(options);
+  if (!host) return 1;
+  std::unique_ptr<orv::Recorder> recorder;
+  try {
+    if (!options.record.empty()) recorder = std::make_unique<orv::Recorder>(options.record);
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: cannot record: " << e.what() << "\n";
     return 1;
   }
   try {
-    orv::Machine machine(*host);
-    orv::SharedState state(machine);
+    orv::Machine machine(*host, recorder.get());
     try {
-      orv::RunProgram(state);
+      RunGame(machine);
     } catch (const orv::ProgramEnd&) {
       host->ProgramEnded(machine.display());
     } catch (const orv::HostQuit&) {
@@ -90,5 +127,59 @@ int main(int argc, char** argv) {
     std::cerr << "orvantis: " << e.what() << "\n";
     return 1;
   }
+  if (recorder && !recorder->error().empty()) {
+    std::cerr << "orvantis: the recording " << options.record
+              << " is incomplete: " << recorder->error() << "\n";
+    return 1;
+  }
   return 0;
+}
+
+// A recording played back in the window, or headless as fast as it goes.
+int Replay(const Options& options) {
+  const std::string& path = options.replay;
+  orv::Recording recording;
+  try {
+    recording = orv::LoadRecording(path);
+  } catch (const orv::BrokenRecording& e) {
+    std::cerr << "orvantis: " << path << ": " << e.what() << "\n";
+    return 1;
+  }
+  std::unique_ptr<orv::Host> host;
+  if (options.headless) host = std::make_unique<orv::HeadlessHost>();
+  else if (!(host = OpenWindow(options))) return 1;
+  try {
+    orv::Replay replay(std::move(recording), *host);
+    const orv::JournalEnd end = replay.Run(RunGame);
+    const orv::Display& screen = replay.machine().display();
+    if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
+      std::fputs(orv::TextScreenAsUtf8(screen).c_str(), stdout);
+    if (!options.output.empty()) replay.WriteFiles(options.output);
+  } catch (const orv::ReplayError& e) {
+    std::cerr << "orvantis: " << path << ": " << e.what() << "\n";
+    return 1;
+  } catch (const orv::HostQuit&) {
+    // The window was closed during the replay.
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::cerr << "orvantis: " << error << "\n";
+    PrintHelp(std::cerr);
+    return 2;
+  }
+  if (options.help) {
+    PrintHelp(std::cout);
+    return 0;
+  }
+  return options.replay.empty() ? Play(options) : Replay(options);
 }

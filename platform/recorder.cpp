@@ -1,0 +1,105 @@
+// The recorder: writes the recording as the run goes, and notes the files
+// the run reads and writes on disk.
+
+#include "platform/recorder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "platform/errors.h"
+#include "platform/item_reader.h"
+#include "platform/recording.h"
+
+namespace orv {
+
+// The files on disk, each read and write noted in the recording. A small
+// file is read once, noted whole and served from what was noted, so that
+// the recording holds exactly what the run read.
+class Recorder::NotingStore : public FileStore {
+ public:
+  explicit NotingStore(Recorder& recorder) : recorder_(recorder) {}
+
+  std::unique_ptr<ItemReader> OpenItems(const std::string& name) override {
+    if (std::optional<std::string> bytes = Note(name)) return std::make_unique<ItemReader>(*bytes);
+    return FileStore::OpenItems(name);
+  }
+
+  std::string ReadWhole(const std::string& name, size_t max_bytes) override {
+    if (std::optional<std::string> bytes = Note(name)) return bytes->substr(0, max_bytes);
+    return FileStore::ReadWhole(name, max_bytes);
+  }
+
+  void WriteWhole(const std::string& name, const std::string& bytes) override {
+    if (!UsableName(name)) Fail(kDiskFull);  // the same every time: not noted
+    try {
+      FileStore::WriteWhole(name, bytes);
+    } catch (const RuntimeError&) {
+      recorder_.Write(WriteLine(name, std::nullopt));
+      throw;
+    }
+    recorder_.Write(WriteLine(name, DigestOf(bytes)));
+  }
+
+ private:
+  // Notes the file `name` as it is on disk now. Returns its bytes when it
+  // is small; a missing file fails with 53.
+  std::optional<std::string> Note(const std::string& name) {
+    if (!UsableName(name)) Fail(kFileNotFound);  // the same every time: not noted
+    std::string bytes;
+    try {
+      bytes = FileStore::ReadWhole(name, kStoredFileLimit + 1);
+    } catch (const RuntimeError&) {
+      recorder_.Write(ReadLine(name, std::nullopt, nullptr));
+      throw;
+    }
+    if (bytes.size() <= kStoredFileLimit) {
+      recorder_.Write(ReadLine(name, DigestOf(bytes), &bytes));
+      return bytes;
+    }
+    const std::optional<FileDigest> digest = DigestOnDisk(name);
+    recorder_.Write(ReadLine(name, digest, nullptr));
+    if (!digest) Fail(kFileNotFound);
+    return std::nullopt;
+  }
+
+  Recorder& recorder_;
+};
+
+Recorder::Recorder(const std::string& path) : files_(std::make_unique<NotingStore>(*this)) {
+  out_ = std::fopen(path.c_str(), "wbe");
+  if (!out_) throw std::runtime_error(path + ": " + std::strerror(errno));
+  Write(HeaderLine());
+  if (!error_.empty()) {
+    std::fclose(out_);
+    throw std::runtime_error(path + ": " + error_);
+  }
+}
+
+Recorder::~Recorder() { std::fclose(out_); }
+
+FileStore& Recorder::files() { return *files_; }
+
+void Recorder::Write(const std::string& line) {
+  if (!error_.empty()) return;
+  if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
+    error_ = std::strerror(errno);
+}
+
+void Recorder::Start(double& time_of_day, Nanos& clock) { Write(StartLine(time_of_day, clock)); }
+
+std::optional<Nanos> Recorder::Step(uint64_t step, Nanos clock, std::optional<Nanos> jump) {
+  (void)clock;
+  if (jump) Write(LagLine(step, *jump));
+  return jump;
+}
+
+void Recorder::Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& events) {
+  if (!events.empty()) Write(KeysLine(intake, clock, events));
+}
+
+void Recorder::IdleEnded(uint64_t idle, Nanos ended_at) { Write(IdleLine(idle, ended_at)); }
+
+void Recorder::End(JournalEnd end, uint64_t step) { Write(EndLine(end, step)); }
+
+}  // namespace orv

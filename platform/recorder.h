@@ -1,0 +1,45 @@
+#pragma once
+// Records a run: every input the machine takes (journal.h), line by line
+// in the recording format (recording.h). Each line is flushed at once, so
+// that a recording survives a closed window or a crash. The run reads and
+// writes its files on disk as a live run does; the recorder notes each
+// file read (whole when it is small) and each file written.
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/journal.h"
+
+namespace orv {
+
+class Recorder : public Journal {
+ public:
+  // Creates (or replaces) the recording at `path`. Throws
+  // std::runtime_error with the reason when it cannot.
+  explicit Recorder(const std::string& path);
+  ~Recorder() override;
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  void Start(double& time_of_day, Nanos& clock) override;
+  std::optional<Nanos> Step(uint64_t step, Nanos clock, std::optional<Nanos> jump) override;
+  void Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& events) override;
+  void IdleEnded(uint64_t idle, Nanos ended_at) override;
+  void End(JournalEnd end, uint64_t step) override;
+  FileStore& files() override;
+
+  // Empty while every line has been written; else why the recording is
+  // incomplete (the disk is full, say).
+  const std::string& error() const { return error_; }
+
+ private:
+  class NotingStore;
+  void Write(const std::string& line);
+
+  std::FILE* out_ = nullptr;
+  std::unique_ptr<NotingStore> files_;
+  std::string error_;
+};
+
+}  // namespace orv

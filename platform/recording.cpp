@@ -1,0 +1,421 @@
+// The recording format (recording.h): its lines as the recorder writes
+// them, and the reader, which checks every line and refuses anything else
+// with the line number and what is wrong.
+
+#include "platform/recording.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/errors.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kMagic = "orvantis-recording";
+constexpr std::string_view kVersion = "1";
+// Clocks and counts beyond these come from no run (about 36 years, and
+// more steps than a machine makes in that time).
+constexpr uint64_t kMaxClock = uint64_t{1} << 60;
+constexpr uint64_t kMaxCount = uint64_t{1} << 62;
+constexpr double kSecondsPerDay = 86400;
+
+const char kHexDigits[] = "0123456789abcdef";
+
+bool PlainNameByte(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '_';
+}
+
+std::string EncodeName(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (PlainNameByte(c)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string Hex(std::string_view bytes) {
+  std::string out;
+  out.reserve(2 * bytes.size());
+  for (unsigned char c : bytes) {
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
+  }
+  return out;
+}
+
+std::string Hash(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::string Event(const HostEvent& e) {
+  switch (e.kind) {
+    case HostEvent::Kind::KeyDown: {
+      std::string s = "d" + std::to_string(e.scan) + (e.extended ? "x" : "");
+      if (e.has_character) s += "c" + std::to_string(e.character);
+      return s;
+    }
+    case HostEvent::Kind::KeyUp:
+      return "u" + std::to_string(e.scan) + (e.extended ? "x" : "");
+    case HostEvent::Kind::ReleaseAll:
+      return "r";
+    case HostEvent::Kind::Quit:
+      return "q";
+  }
+  return "?";
+}
+
+// ---- Reading ----
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads the lines in order; every field it takes is checked.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+
+  Recording Read() {
+    if (rest_.empty()) throw BrokenRecording("the file is empty: no recording");
+    if (!rest_.starts_with(kMagic)) throw BrokenRecording("this is not an Orvantis recording");
+    NextLine();
+    if (Word() != kMagic) throw BrokenRecording("this is not an Orvantis recording");
+    if (Field("the version") != kVersion || fields_.size() != 2)
+      throw Fail("version " + std::string(fields_.size() > 1 ? fields_[1] : "") +
+                 " of the format is not known (this build reads version 1)");
+    if (rest_.empty()) throw Fail("the recording ends after its first line");
+    NextLine();
+    if (Word() != "start") throw Fail("the second line must be \"start\"");
+    recording_.time_of_day = TimeOfDay(Field("the time of day"));
+    recording_.start_clock = Clock(Field("the clock"), 0);
+    last_clock_ = recording_.start_clock;
+    NoMoreFields();
+    while (!rest_.empty()) {
+      if (recording_.end) {
+        NextLine();
+        throw Fail("nothing may follow the end line");
+      }
+      NextLine();
+      ReadEntry();
+    }
+    return std::move(recording_);
+  }
+
+ private:
+  BrokenRecording Fail(const std::string& what) const {
+    return BrokenRecording("line " + std::to_string(line_number_) + ": " + what);
+  }
+
+  void NextLine() {
+    ++line_number_;
+    const size_t end = rest_.find('\n');
+    if (end == std::string_view::npos)
+      throw Fail("the line is cut short (it has no line end): the recording is truncated");
+    std::string_view line = rest_.substr(0, end);
+    rest_.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF, as an editor may leave it
+    fields_.clear();
+    next_field_ = 0;
+    size_t start = 0;
+    for (;;) {
+      const size_t blank = line.find(' ', start);
+      const std::string_view field = line.substr(start, blank - start);
+      if (field.empty()) throw Fail("an empty field (two blanks, or a blank at an end)");
+      fields_.push_back(field);
+      if (blank == std::string_view::npos) break;
+      start = blank + 1;
+    }
+  }
+
+  std::string_view Word() { return Field("the word"); }
+
+  std::string_view Field(const char* what) {
+    if (next_field_ >= fields_.size())
+      throw Fail(std::string("the line ends before ") + what);
+    return fields_[next_field_++];
+  }
+
+  bool MoreFields() const { return next_field_ < fields_.size(); }
+
+  void NoMoreFields() {
+    if (MoreFields())
+      throw Fail("unexpected \"" + std::string(fields_[next_field_]) + "\" at the end of the line");
+  }
+
+  uint64_t Number(std::string_view text, uint64_t max, const char* what) {
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() ||
+        end != text.data() + text.size() || value > max)
+      throw Fail(std::string("bad number \"") + std::string(text) + "\" for " + what);
+    return value;
+  }
+
+  // A count that grows from line to line of its kind.
+  uint64_t Count(std::string_view text, uint64_t& last, const char* what) {
+    const uint64_t value = Number(text, kMaxCount, what);
+    if (value == 0 || value <= last)
+      throw Fail(std::string(what) + " " + std::string(text) + " does not come after " +
+                 std::to_string(last));
+    last = value;
+    return value;
+  }
+
+  // A clock that does not go back from `last`.
+  Nanos Clock(std::string_view text, Nanos last) {
+    const Nanos value = static_cast<Nanos>(Number(text, kMaxClock, "a clock"));
+    if (value < last)
+      throw Fail("the clock " + std::string(text) + " goes back (it was " + std::to_string(last) +
+                 ")");
+    return value;
+  }
+
+  Nanos NextClock(std::string_view text) { return last_clock_ = Clock(text, last_clock_); }
+
+  double TimeOfDay(std::string_view text) {
+    // A decimal number: no infinity, no hex, nothing after it.
+    const std::string number(text);
+    char* end = nullptr;
+    const double value = std::strtod(number.c_str(), &end);
+    const bool decimal = number.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    if (!decimal || end != number.c_str() + number.size() ||
+        !(value >= 0 && value <= kSecondsPerDay))
+      throw Fail("bad time of day \"" + number + "\"");
+    return value;
+  }
+
+  std::string Name(std::string_view text) {
+    std::string name;
+    for (size_t i = 0; i < text.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (PlainNameByte(c)) {
+        name += static_cast<char>(c);
+        continue;
+      }
+      const int high = c == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+      const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+      if (low < 0) throw Fail("bad file name \"" + std::string(text) + "\"");
+      name += static_cast<char>(high * 16 + low);
+      i += 2;
+    }
+    if (name.find('\0') != std::string::npos)
+      throw Fail("bad file name \"" + std::string(text) + "\"");
+    return name;
+  }
+
+  uint64_t HashField(std::string_view text) {
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    bool lower_hex = text.size() == 16;
+    for (char c : text) lower_hex = lower_hex && HexValue(c) >= 0 && !(c >= 'A' && c <= 'F');
+    if (!lower_hex || error != std::errc() || end != text.data() + text.size())
+      throw Fail("bad hash \"" + std::string(text) + "\" (16 hex digits)");
+    return value;
+  }
+
+  std::string Bytes(std::string_view text, uint64_t size) {
+    if (text.size() != 2 * size)
+      throw Fail("the stored bytes do not have the file's size");
+    std::string bytes;
+    bytes.reserve(size);
+    for (size_t i = 0; i < text.size(); i += 2) {
+      const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
+      if (high < 0 || low < 0) throw Fail("the stored bytes are not hex digits");
+      bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+  }
+
+  HostEvent EventField(std::string_view text) {
+    HostEvent e;
+    auto bad = [&] { return Fail("bad event \"" + std::string(text) + "\""); };
+    if (text == "r") {
+      e.kind = HostEvent::Kind::ReleaseAll;
+      return e;
+    }
+    if (text == "q") {
+      e.kind = HostEvent::Kind::Quit;
+      return e;
+    }
+    if (text[0] != 'd' && text[0] != 'u') throw bad();
+    e.kind = text[0] == 'd' ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
+    std::string_view rest = text.substr(1);
+    auto number = [&](uint64_t max) {
+      size_t digits = 0;
+      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+      if (digits == 0) throw bad();
+      const uint64_t value = Number(rest.substr(0, digits), max, "a key");
+      rest.remove_prefix(digits);
+      return static_cast<uint8_t>(value);
+    };
+    e.scan = number(255);
+    if (!rest.empty() && rest[0] == 'x') {
+      e.extended = true;
+      rest.remove_prefix(1);
+    }
+    if (!rest.empty() && rest[0] == 'c' && e.kind == HostEvent::Kind::KeyDown) {
+      rest.remove_prefix(1);
+      e.has_character = true;
+      e.character = number(255);
+    }
+    if (!rest.empty()) throw bad();
+    return e;
+  }
+
+  void ReadEntry() {
+    const std::string_view word = Word();
+    if (word == "lag") {
+      RecordedLag lag;
+      lag.step = Count(Field("the step"), last_lag_, "step");
+      lag.clock = NextClock(Field("the clock"));
+      recording_.lags.push_back(lag);
+    } else if (word == "idle") {
+      RecordedIdle idle;
+      idle.idle = Count(Field("the wait"), last_idle_, "wait");
+      idle.clock = NextClock(Field("the clock"));
+      recording_.idles.push_back(idle);
+    } else if (word == "keys") {
+      RecordedIntake intake;
+      intake.intake = Count(Field("the intake"), last_intake_, "intake");
+      intake.clock = NextClock(Field("the clock"));
+      intake.events.push_back(EventField(Field("an event")));
+      while (MoreFields()) intake.events.push_back(EventField(Field("an event")));
+      recording_.intakes.push_back(std::move(intake));
+    } else if (word == "read") {
+      ReadRead();
+    } else if (word == "write") {
+      RecordedWrite write;
+      write.name = Name(Field("the file name"));
+      const std::string_view size = Field("the size");
+      if (size == "failed") {
+        write.failed = true;
+      } else {
+        write.digest.size = Number(size, kMaxCount, "a size");
+        write.digest.hash = HashField(Field("the hash"));
+      }
+      recording_.writes.push_back(write);
+    } else if (word == "end") {
+      RecordedEnd end;
+      const std::string_view how = Field("how the run ended");
+      if (how == "program") end.end = JournalEnd::Program;
+      else if (how == "quit") end.end = JournalEnd::Quit;
+      else throw Fail("the run cannot end by \"" + std::string(how) + "\"");
+      end.step = Number(Field("the step"), kMaxCount, "a step");
+      if (end.step == 0 || end.step < last_lag_)
+        throw Fail("the end at step " + std::to_string(end.step) + " comes before its steps");
+      recording_.end = end;
+    } else {
+      throw Fail("unknown line \"" + std::string(word) + "\"");
+    }
+    NoMoreFields();
+  }
+
+  void ReadRead() {
+    RecordedRead read;
+    read.name = Name(Field("the file name"));
+    const std::string_view size = Field("the size");
+    if (size == "missing") {
+      read.missing = true;
+    } else {
+      read.digest.size = Number(size, kMaxCount, "a size");
+      read.digest.hash = HashField(Field("the hash"));
+      if (MoreFields()) {
+        if (read.digest.size > kStoredFileLimit)
+          throw Fail("a file of more than " + std::to_string(kStoredFileLimit) + " bytes is stored");
+        read.bytes = Bytes(Field("the bytes"), read.digest.size);
+        if (DigestOf(*read.bytes) != read.digest)
+          throw Fail("the stored bytes of " + read.name + " do not match their hash");
+      }
+    }
+    recording_.reads.push_back(std::move(read));
+  }
+
+  std::string_view rest_;
+  int line_number_ = 0;
+  std::vector<std::string_view> fields_;
+  size_t next_field_ = 0;
+  Recording recording_;
+  Nanos last_clock_ = 0;
+  uint64_t last_lag_ = 0, last_idle_ = 0, last_intake_ = 0;
+};
+
+}  // namespace
+
+// ---- The lines ----
+
+std::string HeaderLine() { return std::string(kMagic) + " " + std::string(kVersion) + "\n"; }
+
+std::string StartLine(double time_of_day, Nanos clock) {
+  // Enough digits that the reader gets the very same double back.
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", time_of_day);
+  return "start " + std::string(text) + " " + std::to_string(clock) + "\n";
+}
+
+std::string LagLine(uint64_t step, Nanos clock) {
+  return "lag " + std::to_string(step) + " " + std::to_string(clock) + "\n";
+}
+
+std::string IdleLine(uint64_t idle, Nanos clock) {
+  return "idle " + std::to_string(idle) + " " + std::to_string(clock) + "\n";
+}
+
+std::string KeysLine(uint64_t intake, Nanos clock, const std::vector<HostEvent>& events) {
+  std::string line = "keys " + std::to_string(intake) + " " + std::to_string(clock);
+  for (const HostEvent& e : events) line += " " + Event(e);
+  return line + "\n";
+}
+
+std::string ReadLine(const std::string& name, const std::optional<FileDigest>& digest,
+                     const std::string* bytes) {
+  std::string line = "read " + EncodeName(name);
+  if (!digest) return line + " missing\n";
+  line += " " + std::to_string(digest->size) + " " + Hash(digest->hash);
+  if (bytes) line += " " + Hex(*bytes);
+  return line + "\n";
+}
+
+std::string WriteLine(const std::string& name, const std::optional<FileDigest>& digest) {
+  std::string line = "write " + EncodeName(name);
+  if (!digest) return line + " failed\n";
+  return line + " " + std::to_string(digest->size) + " " + Hash(digest->hash) + "\n";
+}
+
+std::string EndLine(JournalEnd end, uint64_t step) {
+  return std::string("end ") + (end == JournalEnd::Program ? "program " : "quit ") +
+         std::to_string(step) + "\n";
+}
+
+// ---- Reading ----
+
+Recording ReadRecording(std::string_view bytes) { return Reader(bytes).Read(); }
+
+Recording LoadRecording(const std::string& path) {
+  std::string bytes;
+  try {
+    bytes = FileStore().ReadWhole(path, kRecordingLimit + 1);
+  } catch (const RuntimeError&) {
+    throw BrokenRecording("cannot be read (it is missing or no regular file)");
+  }
+  if (bytes.size() > kRecordingLimit)
+    throw BrokenRecording("is larger than " + std::to_string(kRecordingLimit >> 20) +
+                          " MiB: no recording");
+  return ReadRecording(bytes);
+}
+
+}  // namespace orv

@@ -1,0 +1,135 @@
+#pragma once
+// Recordings of runs: everything the machine took from outside (journal.h),
+// in a small text format, and the reader of that format.
+//
+// A recording is a text file of lines, each ended by a line feed (a CR LF
+// is read as well). A line is a word and its fields, separated by single
+// blanks. Numbers are decimal without sign; clocks are nanoseconds of the
+// machine's clock. The counts (step, wait, intake) start at 1 and grow from
+// line to line of each kind, and the clocks never go back along the file.
+//
+//   orvantis-recording 1           the first line: the format, version 1
+//   start TIME CLOCK               the second line: the time of day at start
+//                                  (seconds since midnight, a decimal
+//                                  fraction) and the machine clock at start
+//   lag STEP CLOCK                 at step boundary STEP the machine had
+//                                  fallen behind the host: the clock jumped
+//                                  to CLOCK
+//   idle WAIT CLOCK                wait number WAIT (pacing not counted)
+//                                  ended by input or a key repeat and set
+//                                  the clock to CLOCK
+//   keys INTAKE CLOCK EVENT...     the events the host gave at intake number
+//                                  INTAKE (every step boundary, and after a
+//                                  wait that ended by input), at CLOCK
+//   read NAME SIZE HASH [BYTES]    a file read: its size in bytes, its FNV-1a
+//                                  64 hash (16 hex digits) and, for a file
+//                                  of at most 8192 bytes, its bytes (2 hex
+//                                  digits each)
+//   read NAME missing              a file that was not there to be read
+//   write NAME SIZE HASH           a file written, its size and hash
+//   write NAME failed              a write that failed (61)
+//   end program STEP               the last line, when the run ended: the
+//   end quit STEP                  program ended, or the window was closed,
+//                                  at step boundary STEP
+//
+// EVENT: dSCAN a key went down, uSCAN a key went up (SCAN its PC scan code,
+// followed by x when the key sends the extended prefix; a down may end in
+// cCODE, the code page 437 character it typed); r every key counts as
+// released (the window lost the focus); q the window was closed.
+// NAME: letters, digits, '.' and '_' stand for themselves, every other
+// byte is written %XX (two hex digits).
+//
+// A recording without its end line comes from a run that was cut short (a
+// crash); it replays up to its last input.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_store.h"
+#include "platform/host.h"
+#include "platform/journal.h"
+#include "platform/time.h"
+
+namespace orv {
+
+// Files up to this size are kept whole in a recording, larger ones by
+// their size and hash.
+constexpr size_t kStoredFileLimit = 8192;
+// A recording file larger than this is refused.
+constexpr size_t kRecordingLimit = 64u << 20;
+
+struct RecordedLag {
+  uint64_t step = 0;
+  Nanos clock = 0;
+};
+
+struct RecordedIdle {
+  uint64_t idle = 0;
+  Nanos clock = 0;
+};
+
+struct RecordedIntake {
+  uint64_t intake = 0;
+  Nanos clock = 0;
+  std::vector<HostEvent> events;
+};
+
+struct RecordedRead {
+  std::string name;
+  bool missing = false;
+  FileDigest digest;
+  std::optional<std::string> bytes;  // a file kept whole
+};
+
+struct RecordedWrite {
+  std::string name;
+  bool failed = false;
+  FileDigest digest;
+};
+
+struct RecordedEnd {
+  JournalEnd end = JournalEnd::Program;
+  uint64_t step = 0;
+};
+
+struct Recording {
+  double time_of_day = 0;
+  Nanos start_clock = 0;
+  std::vector<RecordedLag> lags;
+  std::vector<RecordedIdle> idles;
+  std::vector<RecordedIntake> intakes;
+  std::vector<RecordedRead> reads;
+  std::vector<RecordedWrite> writes;
+  std::optional<RecordedEnd> end;  // none: the run was cut short
+};
+
+// A recording that cannot be read, and why ("line 7: ...").
+struct BrokenRecording : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a recording from its bytes; throws BrokenRecording. Any bytes at
+// all may be given: this is the entry point for fuzzing.
+Recording ReadRecording(std::string_view bytes);
+// Reads the recording file at `path`; throws BrokenRecording, also when
+// the file cannot be read or is larger than kRecordingLimit.
+Recording LoadRecording(const std::string& path);
+
+// ---- The lines, as a recorder writes them (each with its line feed) ----
+std::string HeaderLine();
+std::string StartLine(double time_of_day, Nanos clock);
+std::string LagLine(uint64_t step, Nanos clock);
+std::string IdleLine(uint64_t idle, Nanos clock);
+std::string KeysLine(uint64_t intake, Nanos clock, const std::vector<HostEvent>& events);
+// `digest` none: the file was missing. `bytes`: the file kept whole.
+std::string ReadLine(const std::string& name, const std::optional<FileDigest>& digest,
+                     const std::string* bytes);
+// `digest` none: the write failed.
+std::string WriteLine(const std::string& name, const std::optional<FileDigest>& digest);
+std::string EndLine(JournalEnd end, uint64_t step);
+
+}  // namespace orv

@@ -1,0 +1,42 @@
+#include "platform/replay.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/errors.h"
+
+namespace orv {
+
+Replay::Replay(Recording recording, Host& host)
+    : replayer_(std::move(recording)),
+      host_(host, replayer_.recording().start_clock),
+      machine_(host_, &replayer_) {}
+
+JournalEnd Replay::Run(const std::function<void(Machine&)>& program) {
+  try {
+    program(machine_);
+  } catch (const ProgramEnd&) {
+    host_.ProgramEnded(machine_.display());
+    return JournalEnd::Program;
+  } catch (const HostQuit&) {
+    if (replayer_.finished()) return JournalEnd::Quit;
+    throw;
+  }
+  throw ReplayError("the program returned before the recorded end");
+}
+
+void Replay::WriteFiles(const std::string& directory) const {
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) throw std::runtime_error(directory + ": " + error.message());
+  for (const auto& [name, bytes] : replayer_.written()) {
+    const std::string path = (std::filesystem::path(directory) / name).string();
+    try {
+      FileStore().WriteWhole(path, bytes);
+    } catch (const RuntimeError&) {
+      throw std::runtime_error(path + " cannot be written");
+    }
+  }
+}
+
+}  // namespace orv

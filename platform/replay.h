@@ -1,0 +1,39 @@
+#pragma once
+// A replay of a recording on a host (a window, or a headless host for a
+// replay as fast as the machine allows): the replay host around it, the
+// replayer and the machine.
+
+#include <functional>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/recording.h"
+#include "platform/replay_host.h"
+#include "platform/replayer.h"
+
+namespace orv {
+
+class Replay {
+ public:
+  Replay(Recording recording, Host& host);
+
+  Machine& machine() { return machine_; }
+  const Replayer& replayer() const { return replayer_; }
+
+  // Runs `program` on the machine to the recorded end, and says how that
+  // was. At a program end the host gets ProgramEnded, as in a live run.
+  // Throws ReplayError when the run does not go as recorded, and HostQuit
+  // when the window is closed before the end.
+  JournalEnd Run(const std::function<void(Machine&)>& program);
+
+  // Writes the files the replay wrote into `directory`, made when missing.
+  // Throws std::runtime_error when one cannot be written.
+  void WriteFiles(const std::string& directory) const;
+
+ private:
+  Replayer replayer_;
+  ReplayHost host_;
+  Machine machine_;
+};
+
+}  // namespace orv

@@ -1,0 +1,318 @@
+// Recorded runs and their replays: a whole run on the headless host is
+// recorded and replayed headless, and must come out the same, bit for bit:
+// the files written, the final screen, the score. Also a run on a host
+// that falls behind now and then, as a player's desktop does; a replay
+// with other data files or a recording that no longer fits the run; and
+// the command line.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/recorder.h"
+#include "platform/render.h"
+#include "platform/replay.h"
+#include "program/program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/typing.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Seven blank entries with score 0: any game's score takes place 1.
+std::string BlankHighScores() {
+  std::string file;
+  for (int i = 0; i < 7; ++i) {
+    for (int j = 0; j < 20; ++j) file += " 1024 ";
+    file += " 0 ";
+  }
+  return file;
+}
+
+// A directory of its own with the game's data files, as the build makes
+// them, in a subdirectory of the test's temporary directory.
+fs::path MakeGameDir(const fs::path& where) {
+  fs::create_directories(where);
+  for (const auto& entry : fs::directory_iterator(ORV_GAME_DIR))
+    if (entry.is_regular_file() && entry.path().filename() != "orvantis")
+      fs::copy_file(entry.path(), where / entry.path().filename());
+  return where;
+}
+
+// Runs `body` with `dir` as the working directory.
+template <typename Body>
+auto InDirectory(const fs::path& dir, Body body) {
+  struct Back {
+    fs::path previous = fs::current_path();
+    ~Back() { fs::current_path(previous); }
+  } back;
+  fs::current_path(dir);
+  return body();
+}
+
+// The whole program, with the state kept past its end.
+struct ProgramRun {
+  std::unique_ptr<SharedState> state;
+  void operator()(Machine& machine) {
+    state = std::make_unique<SharedState>(machine);
+    RunProgram(*state);
+  }
+};
+
+// The loading, the intro skipped, a game with moves, shots and a bomb,
+// ended with Esc; a name in the hall of fame, quit, the credits.
+void ScriptAWholeRun(HeadlessHost& host) {
+  host.PressAt(4 * kSecond, keys::Space);  // skips the intro
+  host.Press(keys::Enter);                 // play
+  host.Press(keys::Space);                 // closes "You have 3 lives"
+  host.PressAfter(300 * kMillisecond, keys::Left, 700 * kMillisecond);  // held: it repeats
+  host.PressAfter(200 * kMillisecond, keys::LeftCtrl);
+  host.PressAfter(400 * kMillisecond, keys::Right, 400 * kMillisecond);
+  host.PressAfter(300 * kMillisecond, keys::LeftCtrl);
+  host.PressAfter(kSecond, keys::LeftAlt);  // the bomb
+  host.PressAfter(1500 * kMillisecond, keys::Up, 300 * kMillisecond);
+  host.PressAfter(500 * kMillisecond, keys::LeftCtrl);
+  host.PressAfter(2 * kSecond, keys::Esc);
+  TypeText(host, "Tester");
+  host.Press(keys::Enter);
+  host.Press(keys::Up);  // quit
+  host.Press(keys::Enter);
+  host.Press(keys::Space);  // after the credits
+}
+
+// What a run leaves behind.
+struct Outcome {
+  std::string gameback, highscores;
+  Display screen;
+  int16_t score = 0;
+  Nanos clock = 0;
+  uint64_t steps = 0;
+};
+
+void ExpectSameRun(const Outcome& a, const Outcome& b) {
+  EXPECT_EQ(a.gameback.size(), 64007u);
+  EXPECT_TRUE(a.gameback == b.gameback) << "gameback.gra differs";
+  EXPECT_EQ(a.highscores, b.highscores);
+  EXPECT_EQ(a.screen.mode(), b.screen.mode());
+  EXPECT_EQ(a.screen.pixels(), b.screen.pixels());
+  EXPECT_EQ(0, std::memcmp(&a.screen.text(), &b.screen.text(), sizeof a.screen.text()));
+  EXPECT_EQ(0, std::memcmp(&a.screen.palette(), &b.screen.palette(), sizeof a.screen.palette()));
+  EXPECT_EQ(a.score, b.score);
+  EXPECT_EQ(a.clock, b.clock);
+  EXPECT_EQ(a.steps, b.steps);
+}
+
+// Records a whole run on `host` in `dir` into `recording`.
+Outcome RecordRun(HeadlessHost& host, const fs::path& dir, const fs::path& recording) {
+  return InDirectory(dir, [&] {
+    Recorder recorder(recording.string());
+    Machine machine(host, &recorder);
+    ProgramRun program;
+    EXPECT_EQ(RunEndName(host.Run(machine, [&] { program(machine); })), std::string("ProgramEnd"));
+    EXPECT_TRUE(host.ScriptDone());
+    EXPECT_EQ(recorder.error(), "");
+    return Outcome{ReadFile("gameback.gra"), ReadFile("highscre.dat"), machine.display(),
+                   program.state->Score, machine.clock(), machine.boundaries()};
+  });
+}
+
+// Replays a recording headless in `dir`.
+Outcome ReplayRun(const fs::path& dir, const fs::path& recording) {
+  return InDirectory(dir, [&] {
+    HeadlessHost host;
+    Replay replay(LoadRecording(recording.string()), host);
+    ProgramRun program;
+    EXPECT_EQ(replay.Run(std::ref(program)), JournalEnd::Program);
+    const auto& written = replay.replayer().written();
+    return Outcome{written.at("gameback.gra"), written.at("highscre.dat"),
+                   replay.machine().display(), program.state->Score, replay.machine().clock(),
+                   replay.machine().boundaries()};
+  });
+}
+
+int CountLines(const std::string& text, const std::string& word) {
+  int n = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) n += line.rfind(word + " ", 0) == 0;
+  return n;
+}
+
+class RecordReplayTest : public ::testing::Test {
+ protected:
+  RecordReplayTest() : recorded_dir(MakeGameDir(temp.path() / "recorded")),
+                       replay_dir(MakeGameDir(temp.path() / "replay")),
+                       recording(temp.path() / "run.rec") {
+    WriteFile(recorded_dir / "highscre.dat", BlankHighScores());
+  }
+  TempDir temp;
+  fs::path recorded_dir, replay_dir, recording;
+};
+
+TEST_F(RecordReplayTest, AWholeRecordedRunReplaysToTheSameFilesScreenAndScore) {
+  HeadlessHost host;
+  ScriptAWholeRun(host);
+  const Outcome recorded = RecordRun(host, recorded_dir, recording);
+  // The run went through a game and the hall of fame to the closing screen.
+  EXPECT_EQ(recorded.screen.mode(), 0);
+  EXPECT_NE(recorded.highscores, BlankHighScores());
+
+  // The replay's directory holds the shipped table, not the recorded one:
+  // the replay reads the table kept in the recording and changes no file.
+  const std::string shipped_table = ReadFile(replay_dir / "highscre.dat");
+  ASSERT_NE(shipped_table, BlankHighScores());
+  const Outcome replayed = ReplayRun(replay_dir, recording);
+  ExpectSameRun(recorded, replayed);
+  EXPECT_EQ(ReadFile(replay_dir / "highscre.dat"), shipped_table);
+  EXPECT_FALSE(fs::exists(replay_dir / "gameback.gra"));
+
+  // The same recording replays the same a second time.
+  ExpectSameRun(recorded, ReplayRun(replay_dir, recording));
+}
+
+// A player's desktop: now and then the host's clock runs ahead of the
+// machine's (a busy system), and the machine's clock jumps to catch up.
+class FallingBehindHost : public HeadlessHost {
+ public:
+  Nanos Now() override {
+    if (++calls_ % 2000 == 0) behind_ += 150 * kMillisecond;
+    return HeadlessHost::Now() + behind_;
+  }
+  bool Wait(Nanos until, WaitReason reason) override {
+    return HeadlessHost::Wait(until == kForever ? kForever : until - behind_, reason);
+  }
+
+ private:
+  uint64_t calls_ = 0;
+  Nanos behind_ = 0;
+};
+
+TEST_F(RecordReplayTest, ARunWithLagJumpsAndWaitsEndedByKeysReplaysTheSame) {
+  FallingBehindHost host;
+  ScriptAWholeRun(host);
+  const Outcome recorded = RecordRun(host, recorded_dir, recording);
+  const std::string lines = ReadFile(recording);
+  EXPECT_GT(CountLines(lines, "lag"), 10);
+  EXPECT_GT(CountLines(lines, "idle"), 10);
+  EXPECT_GT(CountLines(lines, "keys"), 10);
+  ExpectSameRun(recorded, ReplayRun(replay_dir, recording));
+}
+
+// A short run: the intro skipped, quit from the menu, the credits.
+void ScriptAShortRun(HeadlessHost& host) {
+  host.PressAt(4 * kSecond, keys::Space);
+  host.Press(keys::Up);
+  host.Press(keys::Enter);
+  host.Press(keys::Space);
+}
+
+std::string ReplayFailure(const fs::path& dir, const fs::path& recording) {
+  return InDirectory(dir, [&]() -> std::string {
+    try {
+      HeadlessHost host;
+      Replay replay(LoadRecording(recording.string()), host);
+      ProgramRun program;
+      replay.Run(std::ref(program));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  });
+}
+
+TEST_F(RecordReplayTest, OtherDataFilesOrARecordingThatStopsMatchingSaySo) {
+  HeadlessHost host;
+  ScriptAShortRun(host);
+  RecordRun(host, recorded_dir, recording);
+  const std::string lines = ReadFile(recording);
+  EXPECT_EQ(ReplayFailure(replay_dir, recording), "");
+
+  // A larger data file that is not the recorded one.
+  WriteFile(replay_dir / "tamvelin.gra", ReadFile(replay_dir / "presents.gra"));
+  EXPECT_EQ(ReplayFailure(replay_dir, recording),
+            "the recording was made with other data files: tamvelin.gra is not the same here");
+  fs::remove(replay_dir / "tamvelin.gra");
+  EXPECT_EQ(ReplayFailure(replay_dir, recording),
+            "the recording was made with other data files: tamvelin.gra is missing here");
+  fs::copy_file(recorded_dir / "tamvelin.gra", replay_dir / "tamvelin.gra");
+
+  // The first keys come a little later than recorded: the run differs.
+  const size_t keys = lines.find("\nkeys ");
+  ASSERT_NE(keys, std::string::npos);
+  std::istringstream line(lines.substr(keys + 1, lines.find('\n', keys + 1) - keys - 1));
+  std::string word, intake, clock, events;
+  line >> word >> intake >> clock;
+  std::getline(line, events);
+  std::string later = lines.substr(0, keys + 1) + "keys " + intake + " " +
+                      std::to_string(std::stoll(clock) + 1) + events +
+                      lines.substr(lines.find('\n', keys + 1));
+  WriteFile(recording, later);
+  EXPECT_NE(ReplayFailure(replay_dir, recording).find("the run no longer matches the recording at step "),
+            std::string::npos);
+
+  // Cut short before its end (a crash): the replay says so at its last input.
+  WriteFile(recording, lines.substr(0, lines.rfind("keys ")));
+  EXPECT_NE(ReplayFailure(replay_dir, recording).find("the recording stops before its run ended"),
+            std::string::npos);
+}
+
+// ---- The command line ----
+
+struct Command {
+  int status;
+  std::string out;
+};
+
+Command RunOrvantis(const std::string& arguments, const fs::path& dir) {
+  const std::string command = "cd '" + dir.string() + "' && '" ORV_GAME_DIR "/orvantis' " +
+                              arguments + " 2>stderr.txt";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
+  HeadlessHost host;
+  ScriptAWholeRun(host);
+  const Outcome recorded = RecordRun(host, recorded_dir, recording);
+
+  const Command run =
+      RunOrvantis("--replay '" + recording.string() + "' --headless --output out", replay_dir);
+  EXPECT_EQ(run.status, 0) << ReadFile(replay_dir / "stderr.txt");
+  EXPECT_EQ(run.out, TextScreenAsUtf8(recorded.screen));
+  EXPECT_TRUE(ReadFile(replay_dir / "out/gameback.gra") == recorded.gameback);
+  EXPECT_EQ(ReadFile(replay_dir / "out/highscre.dat"), recorded.highscores);
+  EXPECT_FALSE(fs::exists(replay_dir / "gameback.gra"));
+
+  WriteFile(recording, ReadFile(recording).substr(0, 30));
+  const Command broken = RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_EQ(broken.out, "");
+  EXPECT_EQ(ReadFile(replay_dir / "stderr.txt"),
+            "orvantis: " + recording.string() +
+                ": line 2: the line is cut short (it has no line end): the recording is truncated\n");
+}
+
+}  // namespace
+}  // namespace orv
