@@ -1,0 +1,151 @@
+// The journal on the machine: a recorded run's files, failures and end come
+// out the same in its replay, a replay changes no file on disk, and the
+// replay host keeps the recorded pace with the keyboard cut off.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/errors.h"
+#include "platform/headless/headless_host.h"
+#include "platform/recorder.h"
+#include "platform/replay.h"
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+int ErrorOf(auto&& operation) {
+  try {
+    operation();
+  } catch (const RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// What a little program saw of its files.
+struct Seen {
+  std::string text;
+  int missing = 0, unwritable = 0;
+  std::vector<uint8_t> pixels;
+  bool operator==(const Seen&) const = default;
+};
+
+// Reads a small text and a large screen, saves the screen and loads it
+// back, meets a missing file and a failed write, then ends.
+void UseFiles(Machine& m, Seen& seen) {
+  m.SetScreenMode(13);
+  m.OpenFile("small.txt", FileMode::Read, 1);
+  m.ReadItem(1, seen.text);
+  m.CloseFile(1);
+  m.LoadScreen("large.gra");
+  m.FillBox(0, 0, 99, 99, 4);
+  m.SaveScreen("saved.gra");
+  m.ClearScreen();
+  m.LoadScreen("saved.gra");
+  seen.missing = ErrorOf([&] { m.OpenFile("missing.txt", FileMode::Read, 1); });
+  seen.unwritable = ErrorOf([&] { m.SaveScreen("no/such/dir.gra"); });
+  seen.pixels.assign(m.display().pixels().begin(), m.display().pixels().end());
+  m.EndProgram();
+}
+
+std::string ScreenFile(char value) {
+  return std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7) + std::string(64000, value);
+}
+
+TEST(JournalTest, AReplayReadsTheRecordedFilesFailsTheSameAndWritesNothingToDisk) {
+  TempDir dir;
+  WriteFile("small.txt", "\"recorded\"\r\n");
+  WriteFile("large.gra", ScreenFile(9));
+  Seen recorded;
+  {
+    HeadlessHost host;
+    Recorder recorder("run.rec");
+    Machine m(host, &recorder);
+    EXPECT_THROW(UseFiles(m, recorded), ProgramEnd);
+  }
+  EXPECT_EQ(recorded.text, "recorded");
+  EXPECT_EQ(recorded.missing, kFileNotFound);
+  EXPECT_EQ(recorded.unwritable, kDiskFull);
+  const std::string lines = ReadFile("run.rec");
+  EXPECT_NE(lines.find("\nread small.txt 12 "), std::string::npos);
+  EXPECT_NE(lines.find("\nread large.gra 64007 "), std::string::npos);
+  EXPECT_NE(lines.find("\nread missing.txt missing\n"), std::string::npos);
+  EXPECT_NE(lines.find("\nwrite no%2fsuch%2fdir.gra failed\n"), std::string::npos);
+
+  // The small file changes on disk; the replay reads it from the recording.
+  fs::remove("saved.gra");
+  WriteFile("small.txt", "\"changed\"\r\n");
+  HeadlessHost host;
+  Replay replay(LoadRecording("run.rec"), host);
+  Seen replayed;
+  EXPECT_EQ(replay.Run([&](Machine& m) { UseFiles(m, replayed); }), JournalEnd::Program);
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_FALSE(fs::exists("saved.gra"));
+  EXPECT_EQ(replay.replayer().written().count("saved.gra"), 1u);
+  EXPECT_EQ(ReadFile("small.txt"), "\"changed\"\r\n");
+}
+
+// Waits for keys until the window is closed.
+void WaitForKeys(Machine& m, std::string& typed) {
+  for (;;) typed += m.WaitKey();
+}
+
+TEST(JournalTest, AClosedWindowEndsTheReplayWhereItEndedTheRecordedRun) {
+  TempDir dir;
+  std::string recorded;
+  {
+    HeadlessHost host;
+    host.Type("ab");
+    host.EventAfter(kSecond, HostEvent{HostEvent::Kind::Quit});
+    Recorder recorder("run.rec");
+    Machine m(host, &recorder);
+    EXPECT_EQ(RunEndName(host.Run(m, [&] { WaitForKeys(m, recorded); })), std::string("Quit"));
+  }
+  EXPECT_EQ(recorded, "ab");
+  const std::string lines = ReadFile("run.rec");
+  // Each WaitKey is one step: the window closed in the third.
+  EXPECT_EQ(lines.substr(lines.rfind("end ")), "end quit 3\n") << lines;
+
+  HeadlessHost host;
+  host.Type("xyz");  // the host's keys do not steer a replay
+  Replay replay(LoadRecording("run.rec"), host);
+  std::string replayed;
+  EXPECT_EQ(replay.Run([&](Machine& m) { WaitForKeys(m, replayed); }), JournalEnd::Quit);
+  EXPECT_EQ(replayed, "ab");
+}
+
+TEST(JournalTest, TheReplayHostKeepsTheRecordedTimeAndDropsTheKeys) {
+  HeadlessHost inner;
+  inner.PressAt(2 * kSecond, ScriptKey{30, false, 'a'});
+  ReplayHost host(inner, 5 * kSecond);
+  EXPECT_EQ(host.Now(), 5 * kSecond);
+  // A key arrives during the wait: it is dropped and the wait goes on.
+  EXPECT_FALSE(host.Wait(9 * kSecond, WaitReason::Key));
+  EXPECT_EQ(host.Now(), 9 * kSecond);
+  EXPECT_EQ(inner.Now(), 4 * kSecond);
+  std::vector<HostEvent> events;
+  host.Poll(events);
+  EXPECT_TRUE(events.empty());
+  inner.EventAt(5 * kSecond, HostEvent{HostEvent::Kind::Quit});
+  EXPECT_THROW(host.Wait(20 * kSecond, WaitReason::Tick), HostQuit);
+}
+
+}  // namespace
+}  // namespace orv
