@@ -11,32 +11,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "platform/headless/headless_host.h"
 #include "platform/recorder.h"
 #include "platform/render.h"
 #include "platform/replay.h"
 #include "program/program.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/typing.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Seven blank entries with score 0: any game's score takes place 1.
 std::string BlankHighScores() {
@@ -46,16 +34,6 @@ std::string BlankHighScores() {
     file += " 0 ";
   }
   return file;
-}
-
-// A directory of its own with the game's data files, as the build makes
-// them, in a subdirectory of the test's temporary directory.
-fs::path MakeGameDir(const fs::path& where) {
-  fs::create_directories(where);
-  for (const auto& entry : fs::directory_iterator(ORV_GAME_DIR))
-    if (entry.is_regular_file() && entry.path().filename() != "orvantis")
-      fs::copy_file(entry.path(), where / entry.path().filename());
-  return where;
 }
 
 // Runs `body` with `dir` as the working directory.
@@ -92,7 +70,7 @@ void ScriptAWholeRun(HeadlessHost& host) {
   host.PressAfter(1500 * kMillisecond, keys::Up, 300 * kMillisecond);
   host.PressAfter(500 * kMillisecond, keys::LeftCtrl);
   host.PressAfter(2 * kSecond, keys::Esc);
-  TypeText(host, "Tester");
+  host.Type("Tester");
   host.Press(keys::Enter);
   host.Press(keys::Up);  // quit
   host.Press(keys::Enter);
@@ -122,22 +100,22 @@ void ExpectSameRun(const Outcome& a, const Outcome& b) {
 }
 
 // Records a whole run on `host` in `dir` into `recording`.
-Outcome RecordRun(HeadlessHost& host, const fs::path& dir, const fs::path& recording) {
-  return InDirectory(dir, [&] {
+Outcome RecordRun(HeadlessHost& host, const TempDir& dir, const fs::path& recording) {
+  return InDirectory(dir.path(), [&] {
     Recorder recorder(recording.string());
     Machine machine(host, &recorder);
     ProgramRun program;
     EXPECT_EQ(RunEndName(host.Run(machine, [&] { program(machine); })), std::string("ProgramEnd"));
     EXPECT_TRUE(host.ScriptDone());
     EXPECT_EQ(recorder.error(), "");
-    return Outcome{ReadFile("gameback.gra"), ReadFile("highscre.dat"), machine.display(),
+    return Outcome{dir.Read("gameback.gra"), dir.Read("highscre.dat"), machine.display(),
                    program.state->Score, machine.clock(), machine.boundaries()};
   });
 }
 
 // Replays a recording headless in `dir`.
-Outcome ReplayRun(const fs::path& dir, const fs::path& recording) {
-  return InDirectory(dir, [&] {
+Outcome ReplayRun(const TempDir& dir, const fs::path& recording) {
+  return InDirectory(dir.path(), [&] {
     HeadlessHost host;
     Replay replay(LoadRecording(recording.string()), host);
     ProgramRun program;
@@ -156,15 +134,19 @@ int CountLines(const std::string& text, const std::string& word) {
   return n;
 }
 
+// The recorded run and the replay each in a directory of their own with
+// the game's data files; the recorded one starts with a blank table.
 class RecordReplayTest : public ::testing::Test {
  protected:
-  RecordReplayTest() : recorded_dir(MakeGameDir(temp.path() / "recorded")),
-                       replay_dir(MakeGameDir(temp.path() / "replay")),
-                       recording(temp.path() / "run.rec") {
-    WriteFile(recorded_dir / "highscre.dat", BlankHighScores());
+  RecordReplayTest() : recording(recorded_dir.path() / "run.rec") {
+    recorded_dir.CopyGameFiles();
+    replay_dir.CopyGameFiles();
+    recorded_dir.Write("highscre.dat", BlankHighScores());
   }
-  TempDir temp;
-  fs::path recorded_dir, replay_dir, recording;
+  void WriteRecording(const std::string& lines) const { recorded_dir.Write("run.rec", lines); }
+  std::string RecordingLines() const { return recorded_dir.Read("run.rec"); }
+  TempDir recorded_dir, replay_dir;
+  fs::path recording;
 };
 
 TEST_F(RecordReplayTest, AWholeRecordedRunReplaysToTheSameFilesScreenAndScore) {
@@ -177,12 +159,12 @@ TEST_F(RecordReplayTest, AWholeRecordedRunReplaysToTheSameFilesScreenAndScore) {
 
   // The replay's directory holds the shipped table, not the recorded one:
   // the replay reads the table kept in the recording and changes no file.
-  const std::string shipped_table = ReadFile(replay_dir / "highscre.dat");
+  const std::string shipped_table = replay_dir.Read("highscre.dat");
   ASSERT_NE(shipped_table, BlankHighScores());
   const Outcome replayed = ReplayRun(replay_dir, recording);
   ExpectSameRun(recorded, replayed);
-  EXPECT_EQ(ReadFile(replay_dir / "highscre.dat"), shipped_table);
-  EXPECT_FALSE(fs::exists(replay_dir / "gameback.gra"));
+  EXPECT_EQ(replay_dir.Read("highscre.dat"), shipped_table);
+  EXPECT_FALSE(replay_dir.Exists("gameback.gra"));
 
   // The same recording replays the same a second time.
   ExpectSameRun(recorded, ReplayRun(replay_dir, recording));
@@ -209,7 +191,7 @@ TEST_F(RecordReplayTest, ARunWithLagJumpsAndWaitsEndedByKeysReplaysTheSame) {
   FallingBehindHost host;
   ScriptAWholeRun(host);
   const Outcome recorded = RecordRun(host, recorded_dir, recording);
-  const std::string lines = ReadFile(recording);
+  const std::string lines = RecordingLines();
   EXPECT_GT(CountLines(lines, "lag"), 10);
   EXPECT_GT(CountLines(lines, "idle"), 10);
   EXPECT_GT(CountLines(lines, "keys"), 10);
@@ -224,8 +206,8 @@ void ScriptAShortRun(HeadlessHost& host) {
   host.Press(keys::Space);
 }
 
-std::string ReplayFailure(const fs::path& dir, const fs::path& recording) {
-  return InDirectory(dir, [&]() -> std::string {
+std::string ReplayFailure(const TempDir& dir, const fs::path& recording) {
+  return InDirectory(dir.path(), [&]() -> std::string {
     try {
       HeadlessHost host;
       Replay replay(LoadRecording(recording.string()), host);
@@ -242,17 +224,17 @@ TEST_F(RecordReplayTest, OtherDataFilesOrARecordingThatStopsMatchingSaySo) {
   HeadlessHost host;
   ScriptAShortRun(host);
   RecordRun(host, recorded_dir, recording);
-  const std::string lines = ReadFile(recording);
+  const std::string lines = RecordingLines();
   EXPECT_EQ(ReplayFailure(replay_dir, recording), "");
 
   // A larger data file that is not the recorded one.
-  WriteFile(replay_dir / "tamvelin.gra", ReadFile(replay_dir / "presents.gra"));
+  replay_dir.Write("tamvelin.gra", replay_dir.Read("presents.gra"));
   EXPECT_EQ(ReplayFailure(replay_dir, recording),
             "the recording was made with other data files: tamvelin.gra is not the same here");
-  fs::remove(replay_dir / "tamvelin.gra");
+  replay_dir.Remove("tamvelin.gra");
   EXPECT_EQ(ReplayFailure(replay_dir, recording),
             "the recording was made with other data files: tamvelin.gra is missing here");
-  fs::copy_file(recorded_dir / "tamvelin.gra", replay_dir / "tamvelin.gra");
+  replay_dir.Write("tamvelin.gra", recorded_dir.Read("tamvelin.gra"));
 
   // The first keys come a little later than recorded: the run differs.
   const size_t keys = lines.find("\nkeys ");
@@ -264,12 +246,12 @@ TEST_F(RecordReplayTest, OtherDataFilesOrARecordingThatStopsMatchingSaySo) {
   std::string later = lines.substr(0, keys + 1) + "keys " + intake + " " +
                       std::to_string(std::stoll(clock) + 1) + events +
                       lines.substr(lines.find('\n', keys + 1));
-  WriteFile(recording, later);
+  WriteRecording(later);
   EXPECT_NE(ReplayFailure(replay_dir, recording).find("the run no longer matches the recording at step "),
             std::string::npos);
 
   // Cut short before its end (a crash): the replay says so at its last input.
-  WriteFile(recording, lines.substr(0, lines.rfind("keys ")));
+  WriteRecording(lines.substr(0, lines.rfind("keys ")));
   EXPECT_NE(ReplayFailure(replay_dir, recording).find("the recording stops before its run ended"),
             std::string::npos);
 }
@@ -281,8 +263,8 @@ struct Command {
   std::string out;
 };
 
-Command RunOrvantis(const std::string& arguments, const fs::path& dir) {
-  const std::string command = "cd '" + dir.string() + "' && '" ORV_GAME_DIR "/orvantis' " +
+Command RunOrvantis(const std::string& arguments, const TempDir& dir) {
+  const std::string command = "cd '" + dir.path().string() + "' && '" ORV_GAME_DIR "/orvantis' " +
                               arguments + " 2>stderr.txt";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   std::string out;
@@ -299,17 +281,17 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
 
   const Command run =
       RunOrvantis("--replay '" + recording.string() + "' --headless --output out", replay_dir);
-  EXPECT_EQ(run.status, 0) << ReadFile(replay_dir / "stderr.txt");
+  EXPECT_EQ(run.status, 0) << replay_dir.Read("stderr.txt");
   EXPECT_EQ(run.out, TextScreenAsUtf8(recorded.screen));
-  EXPECT_TRUE(ReadFile(replay_dir / "out/gameback.gra") == recorded.gameback);
-  EXPECT_EQ(ReadFile(replay_dir / "out/highscre.dat"), recorded.highscores);
-  EXPECT_FALSE(fs::exists(replay_dir / "gameback.gra"));
+  EXPECT_TRUE(replay_dir.Read("out/gameback.gra") == recorded.gameback);
+  EXPECT_EQ(replay_dir.Read("out/highscre.dat"), recorded.highscores);
+  EXPECT_FALSE(replay_dir.Exists("gameback.gra"));
 
-  WriteFile(recording, ReadFile(recording).substr(0, 30));
+  WriteRecording(RecordingLines().substr(0, 30));
   const Command broken = RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.out, "");
-  EXPECT_EQ(ReadFile(replay_dir / "stderr.txt"),
+  EXPECT_EQ(replay_dir.Read("stderr.txt"),
             "orvantis: " + recording.string() +
                 ": line 2: the line is cut short (it has no line end): the recording is truncated\n");
 }

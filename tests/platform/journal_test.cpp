@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/errors.h"
 #include "platform/headless/headless_host.h"
@@ -18,17 +16,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 int ErrorOf(auto&& operation) {
   try {
@@ -71,8 +58,8 @@ std::string ScreenFile(char value) {
 
 TEST(JournalTest, AReplayReadsTheRecordedFilesFailsTheSameAndWritesNothingToDisk) {
   TempDir dir;
-  WriteFile("small.txt", "\"recorded\"\r\n");
-  WriteFile("large.gra", ScreenFile(9));
+  dir.Write("small.txt", "\"recorded\"\r\n");
+  dir.Write("large.gra", ScreenFile(9));
   Seen recorded;
   {
     HeadlessHost host;
@@ -83,23 +70,23 @@ TEST(JournalTest, AReplayReadsTheRecordedFilesFailsTheSameAndWritesNothingToDisk
   EXPECT_EQ(recorded.text, "recorded");
   EXPECT_EQ(recorded.missing, kFileNotFound);
   EXPECT_EQ(recorded.unwritable, kDiskFull);
-  const std::string lines = ReadFile("run.rec");
+  const std::string lines = dir.Read("run.rec");
   EXPECT_NE(lines.find("\nread small.txt 12 "), std::string::npos);
   EXPECT_NE(lines.find("\nread large.gra 64007 "), std::string::npos);
   EXPECT_NE(lines.find("\nread missing.txt missing\n"), std::string::npos);
   EXPECT_NE(lines.find("\nwrite no%2fsuch%2fdir.gra failed\n"), std::string::npos);
 
   // The small file changes on disk; the replay reads it from the recording.
-  fs::remove("saved.gra");
-  WriteFile("small.txt", "\"changed\"\r\n");
+  dir.Remove("saved.gra");
+  dir.Write("small.txt", "\"changed\"\r\n");
   HeadlessHost host;
   Replay replay(LoadRecording("run.rec"), host);
   Seen replayed;
   EXPECT_EQ(replay.Run([&](Machine& m) { UseFiles(m, replayed); }), JournalEnd::Program);
   EXPECT_EQ(replayed, recorded);
-  EXPECT_FALSE(fs::exists("saved.gra"));
+  EXPECT_FALSE(dir.Exists("saved.gra"));
   EXPECT_EQ(replay.replayer().written().count("saved.gra"), 1u);
-  EXPECT_EQ(ReadFile("small.txt"), "\"changed\"\r\n");
+  EXPECT_EQ(dir.Read("small.txt"), "\"changed\"\r\n");
 }
 
 // Waits for keys until the window is closed.
@@ -119,7 +106,7 @@ TEST(JournalTest, AClosedWindowEndsTheReplayWhereItEndedTheRecordedRun) {
     EXPECT_EQ(RunEndName(host.Run(m, [&] { WaitForKeys(m, recorded); })), std::string("Quit"));
   }
   EXPECT_EQ(recorded, "ab");
-  const std::string lines = ReadFile("run.rec");
+  const std::string lines = dir.Read("run.rec");
   // Each WaitKey is one step: the window closed in the third.
   EXPECT_EQ(lines.substr(lines.rfind("end ")), "end quit 3\n") << lines;
 
