@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_view.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace orv {
 
@@ -37,6 +38,18 @@ bool RastersInSoftware(SDL_Renderer* renderer) {
   return false;
 }
 
+// The machine has a GPU that a renderer could draw with: a DRM render node,
+// or the device of a driver that has none. Without one SDL's renderer could
+// only be OpenGL on a software rasteriser, and merely trying it would load
+// the rasteriser for good (about 80 MiB resident and a thread per core).
+bool MayHaveGpu() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (const fs::directory_entry& node : fs::directory_iterator("/dev/dri", error))
+    if (node.path().filename().string().starts_with("renderD")) return true;
+  return fs::exists("/dev/nvidia0", error);
+}
+
 std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& error) {
   // No vsync: a frame is shown when the machine presents it, and presenting
   // never blocks the program or queues frames behind each other.
@@ -44,9 +57,11 @@ std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& erro
   // A renderer the player asks for by SDL's own variable is taken as it is.
   const char* asked = SDL_getenv("SDL_RENDER_DRIVER");
   const bool insist = asked && SDL_strcasecmp(asked, "software") != 0;
-  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) {
-    if (insist || !RastersInSoftware(renderer)) return MakeGpuPresenter(renderer);
-    SDL_DestroyRenderer(renderer);
+  if (insist || MayHaveGpu()) {
+    if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) {
+      if (insist || !RastersInSoftware(renderer)) return MakeGpuPresenter(renderer);
+      SDL_DestroyRenderer(renderer);
+    }
   }
   if (std::unique_ptr<Presenter> presenter = MakeSurfacePresenter(window, error)) return presenter;
   if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return MakeGpuPresenter(renderer);
