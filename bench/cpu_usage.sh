@@ -15,7 +15,13 @@
 # shows 18 frames a second cannot go much below; a waiting menu shows
 # nothing and should be near 0.
 #
-# ORV_SAMPLE_SECONDS sets the length of each sample (default 5).
+# It also gives the game's peak memory (maximum resident set) over the run.
+# The game runs in a temporary copy of build/game/, so the files it writes
+# stay out of the build.
+#
+# ORV_SAMPLE_SECONDS sets the length of each sample (default 5). When
+# ORV_FIGURES_VALUES names a file, the figures are also written there as
+# name=value lines (bench/figures.sh reads them).
 
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -70,7 +76,10 @@ share() {
 press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
 
 # ---- The game ----
-(cd "$build/game" && exec ./orvantis --mute) >"$work/game.out" 2>"$work/game.err" &
+mkdir "$work/game"
+cp "$build"/game/* "$work/game/"
+rm -f "$work"/game/gameback.gra "$work"/game/orvantis-*.png
+(cd "$work/game" && exec ./orvantis --mute) >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^Orvantis$' | head -1)
 # A key skips the intro at its next note; the menu ignores Space.
@@ -103,6 +112,9 @@ active=$(share "$game_pid")
 wait "$player_pid" || true
 player_pid=""
 
+# The most memory the game has held at once, in KiB.
+peak_kib=$(awk '/^VmHWM:/ {print $2}' "/proc/$game_pid/status")
+
 kill -TERM "$game_pid"  # as closing the window
 status=0
 wait "$game_pid" || status=$?
@@ -128,4 +140,10 @@ printf '  %-42s %6s %%\n' \
   "a game, the player moving and firing:" "$active" \
   "floor, through SDL's ${renderer_name#renderer }:" "$renderer_floor" \
   "floor, through the window's surface:" "$surface_floor"
+awk -v k="$peak_kib" 'BEGIN { printf "peak memory of the game (maximum resident set): %.1f MiB\n", k / 1024 }'
+if [ -n "${ORV_FIGURES_VALUES:-}" ]; then
+  printf '%s\n' "menu=$menu" "playing=$playing" "active=$active" "renderer_floor=$renderer_floor" \
+    "renderer_name=${renderer_name#renderer }" "surface_floor=$surface_floor" "peak_kib=$peak_kib" \
+    >"$ORV_FIGURES_VALUES"
+fi
 [ "$status" -eq 0 ] || echo "note: the game exited with status $status when its window was closed"

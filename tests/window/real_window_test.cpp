@@ -41,13 +41,16 @@ class ScratchDir {
   fs::path path_;
 };
 
-// The game's directory as the build makes it, copied, with its own
-// hall of fame.
+// The game's directory as the build makes it, copied, with its own hall
+// of fame and without what an earlier run there may have left.
 fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
   const fs::path game = into / "game";
   fs::create_directory(game);
-  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
-    if (e.is_regular_file()) fs::copy_file(e.path(), game / e.path().filename());
+  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && name != "gameback.gra" && !name.starts_with("orvantis-"))
+      fs::copy_file(e.path(), game / name);
+  }
   std::ofstream(game / "highscre.dat", std::ios::binary) << high_scores;
   return game;
 }

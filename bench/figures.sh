@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The project's figures in one run, each beside its goal:
+#   - the share of one core that the game takes while the menu waits and
+#     during a game, in a window under Xvfb, beside the floor of presenting
+#     (bench/cpu_usage.sh);
+#   - the time from the start to the menu with pacing off, and of a whole
+#     run, on the headless host (build/bench/headless_bench);
+#   - the headless replay speed of a whole recorded game, as a multiple of
+#     real time (build/bench/replay_bench, once record and replay exist);
+#   - the peak memory (maximum resident set) in the window and headless.
+#
+#   bench/figures.sh [build-dir]       (default: build; build it first)
+#
+# It takes about a minute. ORV_SAMPLE_SECONDS sets the length of each CPU
+# sample (default 5).
+
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== CPU use in a window (the SDL host under Xvfb) =="
+ORV_FIGURES_VALUES="$work/cpu" bench/cpu_usage.sh "$build"
+# shellcheck disable=SC1091
+source "$work/cpu"
+echo
+
+echo "== The program on the headless host =="
+"$build/bench/headless_bench" | tee "$work/headless"
+# The figure on the line that starts with $1: its first number after the colon.
+headless_figure() { awk -v what="$1" 'index($0, what) { sub(/^[^:]*:/, ""); print $1; exit }' "$work/headless"; }
+to_menu_ms=$(headless_figure "start to the menu, the intro skipped")
+headless_mib=$(headless_figure "peak memory")
+echo
+
+echo "== Headless replay of a whole recorded game =="
+replay_speed="" replay_mib=""
+if [ -x "$build/bench/replay_bench" ]; then
+  # Its lines "speed=N" and "peak_kib=N" give the figures; the rest is shown.
+  "$build/bench/replay_bench" | tee "$work/replay"
+  replay_speed=$(sed -n 's/^speed=//p' "$work/replay")
+  replay_kib=$(sed -n 's/^peak_kib=//p' "$work/replay")
+  [ -n "$replay_kib" ] && replay_mib=$(awk -v k="$replay_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+else
+  echo "  not measured: $build/bench/replay_bench is missing (it comes with record and replay)"
+fi
+echo
+
+# ---- Against the goals ----
+verdict() { awk -v v="$1" -v goal="$2" -v below="$3" 'BEGIN {
+  if (v == "") print "not measured"; else if ((below && v + 0 < goal) || (!below && v + 0 >= goal)) print "met";
+  else print "NOT MET" }'; }
+row() { printf '  %-44s %-26s %-22s %s\n' "$@"; }
+peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+
+echo "== Against the goals =="
+row "figure" "measured" "goal" ""
+row "menu waiting for a key, share of one core" "$menu %" "under 2 %" "$(verdict "$menu" 2 1)"
+row "a game, the player idle" "$playing % (floor $surface_floor %)" "under 5 % on a desktop" "under Xvfb: beside the floor"
+row "a game, the player moving and firing" "$active % (floor $surface_floor %)" "under 5 % on a desktop" "under Xvfb: beside the floor"
+row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
+row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 0)"
+row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 1)"
+row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 1)"
+if [ -n "$replay_mib" ]; then row "peak memory, headless replay" "$replay_mib MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 1)"; fi
+echo "  The floor: a window of the same size that only presents a fresh frame 18 times a second"
+echo "  through its surface, as the game does without a GPU ($renderer_name through SDL's renderer: $renderer_floor %)."
