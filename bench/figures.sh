@@ -52,7 +52,7 @@ echo
 verdict() { awk -v v="$1" -v goal="$2" -v below="$3" 'BEGIN {
   if (v == "") print "not measured"; else if ((below && v + 0 < goal) || (!below && v + 0 >= goal)) print "met";
   else print "NOT MET" }'; }
-row() { printf '  %-44s %-26s %-22s %s\n' "$@"; }
+row() { printf '  %-44s %-26s %-24s %s\n' "$@"; }
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
 echo "== Against the goals =="
