@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/display.h"
@@ -17,25 +19,41 @@ namespace {
 
 constexpr int kCellWidth = 9, kCellHeight = 16;
 
+using Rgb = std::array<uint8_t, 3>;
+
 uint8_t Component(uint8_t six_bits) { return static_cast<uint8_t>((six_bits * 255 + 31) / 63); }
 
-void PutRgb(RgbImage& image, int x, int y, const PaletteEntry& colour) {
-  uint8_t* p = &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
-  p[0] = Component(colour.red), p[1] = Component(colour.green), p[2] = Component(colour.blue);
+// The colours of palette entries as shown, worked out once per frame rather
+// than once per pixel.
+template <size_t N>
+std::array<Rgb, N> ShownColours(const std::array<PaletteEntry, 256>& palette) {
+  std::array<Rgb, N> colours;
+  for (size_t i = 0; i < N; ++i)
+    colours[i] = {Component(palette[i].red), Component(palette[i].green), Component(palette[i].blue)};
+  return colours;
+}
+
+void PutRgb(RgbImage& image, int x, int y, const Rgb& colour) {
+  std::memcpy(&image.rgb[(static_cast<size_t>(y) * image.width + x) * 3], colour.data(), 3);
 }
 
 RgbImage RenderGraphics(const Display& display) {
   RgbImage image{Display::kWidth, Display::kHeight, {}};
   image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) PutRgb(image, x, y, display.palette()[display.Pixel(x, y)]);
+  const std::array<Rgb, 256> colours = ShownColours<256>(display.palette());
+  uint8_t* out = image.rgb.data();
+  for (const uint8_t index : display.pixels()) {
+    std::memcpy(out, colours[index].data(), 3);
+    out += 3;
+  }
   return image;
 }
 
 // The 16 text colours are those of the first 16 default palette entries.
-void RenderCell(RgbImage& image, int row, int column, const TextCell& cell, bool blink_on) {
-  const PaletteEntry& fg = DefaultPalette()[cell.attribute & 0x0F];
-  const PaletteEntry& bg = DefaultPalette()[(cell.attribute >> 4) & 0x07];
+void RenderCell(RgbImage& image, int row, int column, const TextCell& cell, bool blink_on,
+                const std::array<Rgb, 16>& colours) {
+  const Rgb& fg = colours[cell.attribute & 0x0F];
+  const Rgb& bg = colours[(cell.attribute >> 4) & 0x07];
   const bool hidden = (cell.attribute & 0x80) && !blink_on;
   // Line-drawing characters continue into the ninth column.
   const bool extend = cell.character >= 0xC0 && cell.character <= 0xDF;
@@ -48,11 +66,11 @@ void RenderCell(RgbImage& image, int row, int column, const TextCell& cell, bool
   }
 }
 
-void RenderCursor(RgbImage& image, const Display& display) {
+void RenderCursor(RgbImage& image, const Display& display, const std::array<Rgb, 16>& colours) {
   const int row = display.cursor_row() - 1;
   const int column = std::min(display.cursor_column(), Display::kTextColumns) - 1;
   const TextCell& cell = display.Cell(row + 1, column + 1);
-  const PaletteEntry& fg = DefaultPalette()[cell.attribute & 0x0F];
+  const Rgb& fg = colours[cell.attribute & 0x0F];
   for (int line = display.cursor_start(); line <= display.cursor_stop() && line < kCellHeight; ++line)
     for (int x = 0; x < kCellWidth; ++x) PutRgb(image, column * kCellWidth + x, row * kCellHeight + line, fg);
 }
@@ -60,10 +78,11 @@ void RenderCursor(RgbImage& image, const Display& display) {
 RgbImage RenderText(const Display& display, bool blink_on) {
   RgbImage image{Display::kTextColumns * kCellWidth, Display::kTextRows * kCellHeight, {}};
   image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  const std::array<Rgb, 16> colours = ShownColours<16>(DefaultPalette());
   for (int row = 0; row < Display::kTextRows; ++row)
     for (int column = 0; column < Display::kTextColumns; ++column)
-      RenderCell(image, row, column, display.Cell(row + 1, column + 1), blink_on);
-  if (display.cursor_visible() && blink_on) RenderCursor(image, display);
+      RenderCell(image, row, column, display.Cell(row + 1, column + 1), blink_on, colours);
+  if (display.cursor_visible() && blink_on) RenderCursor(image, display, colours);
   return image;
 }
 

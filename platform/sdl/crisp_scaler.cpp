@@ -37,37 +37,59 @@ std::vector<ScaleTap> CrispTaps(int source, int output) {
   return taps;
 }
 
-void CrispScaler::Scale(const RgbImage& image, uint32_t* out, int pitch, int width, int height) {
-  if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return;
+const std::vector<RowSpan>& CrispScaler::Scale(const RgbImage& image, uint32_t* out, int pitch,
+                                              int width, int height) {
+  written_.clear();
+  if (image.width <= 0 || image.height <= 0 || width <= 0 || height <= 0) return written_;
   if (image.width != source_width_ || image.height != source_height_ || width != width_ ||
       height != height_) {
     source_width_ = image.width, source_height_ = image.height, width_ = width, height_ = height;
     columns_ = CrispTaps(image.width, width);
     rows_ = CrispTaps(image.height, height);
     across_.assign(static_cast<size_t>(image.height) * width, 0);
+    Forget();
   }
-  packed_.resize(image.width);
+  const bool whole = last_rgb_.size() != image.rgb.size() || out != last_out_ || pitch != last_pitch_;
+  const size_t row_bytes = static_cast<size_t>(image.width) * 3;
+  changed_.assign(image.height, whole);
   for (int y = 0; y < image.height; ++y) {
-    const uint8_t* rgb = &image.rgb[static_cast<size_t>(y) * image.width * 3];
-    for (int x = 0; x < image.width; ++x, rgb += 3)
-      packed_[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-    uint32_t* to = &across_[static_cast<size_t>(y) * width];
-    for (int x = 0; x < width; ++x) {
-      const ScaleTap& t = columns_[x];
-      to[x] = t.weight ? Blend(packed_[t.first], packed_[t.second], t.weight) : packed_[t.first];
-    }
+    const size_t at = y * row_bytes;
+    if (!whole) changed_[y] = std::memcmp(&image.rgb[at], &last_rgb_[at], row_bytes) != 0;
+    if (changed_[y]) ScaleAcross(image, y);
   }
   for (int y = 0; y < height; ++y) {
-    const ScaleTap& t = rows_[y];
-    const uint32_t* a = &across_[static_cast<size_t>(t.first) * width];
-    uint32_t* to = out + static_cast<size_t>(y) * pitch;
-    if (t.weight == 0) {
-      std::memcpy(to, a, width * sizeof(uint32_t));
-    } else {
-      const uint32_t* b = &across_[static_cast<size_t>(t.second) * width];
-      for (int x = 0; x < width; ++x) to[x] = Blend(a[x], b[x], t.weight);
-    }
+    if (!changed_[rows_[y].first] && !changed_[rows_[y].second]) continue;
+    WriteRow(out + static_cast<size_t>(y) * pitch, y);
+    if (!written_.empty() && written_.back().first + written_.back().count == y) ++written_.back().count;
+    else written_.push_back({y, 1});
   }
+  last_rgb_ = image.rgb;
+  last_out_ = out;
+  last_pitch_ = pitch;
+  return written_;
+}
+
+void CrispScaler::ScaleAcross(const RgbImage& image, int y) {
+  packed_.resize(image.width);
+  const uint8_t* rgb = &image.rgb[static_cast<size_t>(y) * image.width * 3];
+  for (int x = 0; x < image.width; ++x, rgb += 3)
+    packed_[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  uint32_t* to = &across_[static_cast<size_t>(y) * width_];
+  for (int x = 0; x < width_; ++x) {
+    const ScaleTap& t = columns_[x];
+    to[x] = t.weight ? Blend(packed_[t.first], packed_[t.second], t.weight) : packed_[t.first];
+  }
+}
+
+void CrispScaler::WriteRow(uint32_t* to, int y) const {
+  const ScaleTap& t = rows_[y];
+  const uint32_t* a = &across_[static_cast<size_t>(t.first) * width_];
+  if (t.weight == 0) {
+    std::memcpy(to, a, width_ * sizeof(uint32_t));
+    return;
+  }
+  const uint32_t* b = &across_[static_cast<size_t>(t.second) * width_];
+  for (int x = 0; x < width_; ++x) to[x] = Blend(a[x], b[x], t.weight);
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,30 @@ TEST(RenderTest, GraphicsPixelsInThePalettesColours) {
   EXPECT_EQ(At(image, 319, 199), (std::array<int, 3>{255, 130, 4}));
   EXPECT_EQ(At(image, 0, 0), (std::array<int, 3>{170, 0, 0}));
   EXPECT_EQ(At(image, 1, 0), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST(RenderTest, EveryEntryOfEveryPaletteShowsItsColourScaledTo255) {
+  // Screens holding every index, under palettes that cover every value of
+  // a component: each pixel shows c x 255 / 63, rounded, of its own entry.
+  auto shown = [](int c) { return static_cast<int>(std::lround(c * 255.0 / 63)); };
+  for (int palette = 0; palette < 3; ++palette) {
+    SCOPED_TRACE(palette);
+    Display d;
+    d.SetScreenMode(13);
+    for (int i = 0; i < 256; ++i) {
+      const int red = (i + 21 * palette) % 64, green = (3 * i + palette) % 64, blue = 63 - i % 64;
+      d.SetPalette(i, blue * 65536 + green * 256 + red);
+    }
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) d.PlotPixel(x, y, (x * 7 + y * 13 + palette) % 256);
+    const RgbImage image = RenderScreen(d);
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        const PaletteEntry& e = d.palette()[d.Pixel(x, y)];
+        ASSERT_EQ(At(image, x, y), (std::array<int, 3>{shown(e.red), shown(e.green), shown(e.blue)}))
+            << x << "," << y;
+      }
+  }
 }
 
 TEST(RenderTest, TextCellsOfNineBySixteenWithLineCharactersReachingTheNinthColumn) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "platform/display.h"
@@ -219,6 +221,75 @@ TEST(CrispScaleTest, ABlockEnlargedByWholeNumbersKeepsItsExactColour) {
       const uint32_t expected = x >= 12 ? 0xDEADBEEF : (x / 3 == 2 && y / 3 == 1 ? 0xC80000 : 0);
       ASSERT_EQ(out[y * 16 + x], expected) << x << "," << y;
     }
+}
+
+// A source image whose pixels all differ from their neighbours.
+RgbImage PatternImage(int width, int height) {
+  RgbImage image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 3)};
+  for (size_t i = 0; i < image.rgb.size(); ++i) image.rgb[i] = static_cast<uint8_t>(i * 37 % 251);
+  return image;
+}
+
+TEST(CrispScaleTest, OnlyChangedRowsAreWrittenAgainAndTheResultIsThatOfAWholeScale) {
+  struct Size {
+    int source_width, source_height, width, height;
+  };
+  // Whole factors, blended rows and columns, the text screen.
+  const Size sizes[] = {{320, 200, 1280, 960}, {320, 200, 1000, 750}, {720, 400, 1280, 960}};
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+    const int pitch = size.width + 3;
+    RgbImage image = PatternImage(size.source_width, size.source_height);
+    auto set_row = [&](int y, uint8_t value) {
+      std::fill_n(&image.rgb[static_cast<size_t>(y) * size.source_width * 3], size.source_width * 3, value);
+    };
+    // Each step changes the image, then the scaler writes it over its last output.
+    const std::vector<std::function<void()>> steps = {
+        [] {},                                              // the first, whole
+        [] {},                                              // nothing changed
+        [&] { image.rgb[(57 * size.source_width + 3) * 3 + 1] ^= 0x40; },  // one pixel
+        [&] { set_row(0, 9); },                             // the top edge
+        [&] { set_row(size.source_height - 1, 200); },      // the bottom edge
+        [&] { for (int y = 40; y < 70; ++y) set_row(y, static_cast<uint8_t>(y)); },
+        [&] { for (uint8_t& c : image.rgb) c = static_cast<uint8_t>(255 - c); },  // all of it
+    };
+    CrispScaler scaler;
+    std::vector<uint32_t> out(static_cast<size_t>(pitch) * size.height, 0xDEADBEEF);
+    for (size_t step = 0; step < steps.size(); ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      steps[step]();
+      const std::vector<uint32_t> before = out;
+      const std::vector<RowSpan> rows = scaler.Scale(image, out.data(), pitch, size.width, size.height);
+      std::vector<uint32_t> whole(out.size(), 0xDEADBEEF);
+      CrispScaler fresh;
+      fresh.Scale(image, whole.data(), pitch, size.width, size.height);
+      ASSERT_TRUE(out == whole);
+      // Every row that changed is among the rows written.
+      std::vector<bool> written(size.height, false);
+      for (const RowSpan& r : rows)
+        for (int y = r.first; y < r.first + r.count; ++y) written[y] = true;
+      for (int y = 0; y < size.height; ++y) {
+        const auto row = out.begin() + static_cast<size_t>(y) * pitch;
+        const auto old_row = before.begin() + static_cast<size_t>(y) * pitch;
+        if (!std::equal(row, row + pitch, old_row)) {
+          ASSERT_TRUE(written[y]) << "row " << y;
+        }
+      }
+      if (step == 1) {
+        EXPECT_TRUE(rows.empty());
+      }
+      if (step == 2) {
+        EXPECT_LE(rows.size(), 1u);
+      }
+    }
+    // After Forget everything is written again, whatever the output holds.
+    std::fill(out.begin(), out.end(), 0);
+    scaler.Forget();
+    const std::vector<RowSpan> rows = scaler.Scale(image, out.data(), pitch, size.width, size.height);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].first, 0);
+    EXPECT_EQ(rows[0].count, size.height);
+  }
 }
 
 TEST(CrispScaleTest, TheScreenTakesTheLargest4By3RectangleInTheMiddle) {
