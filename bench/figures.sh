@@ -6,7 +6,7 @@
 #   - the time from the start to the menu with pacing off, and of a whole
 #     run, on the headless host (build/bench/headless_bench);
 #   - the headless replay speed of a whole recorded game, as a multiple of
-#     real time (build/bench/replay_bench, once record and replay exist);
+#     real time (build/bench/replay_bench);
 #   - the peak memory (maximum resident set) in the window and headless.
 #
 #   bench/figures.sh [build-dir]       (default: build; build it first)
@@ -36,13 +36,11 @@ headless_mib=$(headless_figure "peak memory")
 echo
 
 echo "== Headless replay of a whole recorded game =="
-replay_speed="" replay_mib=""
+replay_speed=""
 if [ -x "$build/bench/replay_bench" ]; then
-  # Its lines "speed=N" and "peak_kib=N" give the figures; the rest is shown.
   "$build/bench/replay_bench" | tee "$work/replay"
-  replay_speed=$(sed -n 's/^speed=//p' "$work/replay")
-  replay_kib=$(sed -n 's/^peak_kib=//p' "$work/replay")
-  [ -n "$replay_kib" ] && replay_mib=$(awk -v k="$replay_kib" 'BEGIN { printf "%.1f", k / 1024 }')
+  # "headless replay: T s: N times real time ..."
+  replay_speed=$(sed -n 's/^headless replay:.*: \([0-9.]*\) times real time.*/\1/p' "$work/replay")
 else
   echo "  not measured: $build/bench/replay_bench is missing (it comes with record and replay)"
 fi
@@ -64,6 +62,5 @@ row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
 row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 0)"
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 1)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 1)"
-if [ -n "$replay_mib" ]; then row "peak memory, headless replay" "$replay_mib MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 1)"; fi
 echo "  The floor: a window of the same size that only presents a fresh frame 18 times a second"
 echo "  through its surface, as the game does without a GPU ($renderer_name through SDL's renderer: $renderer_floor %)."
