@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -98,7 +99,8 @@ size_t Count(const std::string& text, const std::string& what) {
 // sound (SDL's dummy audio device), its output in files beside it.
 class WindowedGame {
  public:
-  WindowedGame(XSession& x, const fs::path& directory)
+  WindowedGame(XSession& x, const fs::path& directory,
+               const std::vector<std::string>& command_line = {})
       : x_(x), directory_(directory), out_(directory.parent_path() / "stdout.txt"),
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
@@ -107,8 +109,9 @@ class WindowedGame {
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = out_;
     options.err = err_;
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{(directory / "orvantis").string()},
-                                              options);
+    std::vector<std::string> argv = {(directory / "orvantis").string()};
+    argv.insert(argv.end(), command_line.begin(), command_line.end());
+    process_ = std::make_unique<ChildProcess>(argv, options);
   }
 
   ChildProcess& process() { return *process_; }
@@ -191,11 +194,14 @@ bool AsksForTheName(const RgbImage& shot) {
          ShotText(shot, 6, 6, 20) == std::string(20, '.');
 }
 
-TEST_F(RealWindowTest, AGameTheHallOfFameAndTheClosingScreen) {
+// A run from the menu to the closing screen, recorded as it goes; then
+// the recording, replayed headless, gives the same files and screen.
+TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   ScratchDir scratch;
   const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path recording = scratch.path() / "run.rec";
   Progress progress;
-  WindowedGame game(*x_, dir);
+  WindowedGame game(*x_, dir, {"--record", recording.string()});
   ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
   progress.Reached("the window is open");
 
@@ -229,9 +235,7 @@ TEST_F(RealWindowTest, AGameTheHallOfFameAndTheClosingScreen) {
   ASSERT_TRUE(game.Press({"T", "e", "s", "t", "e", "r", "Return"}));
   std::vector<HighScore> expected(7, HighScore{std::string(20, ' '), 0});
   expected[0].name = "Tester" + std::string(14, ' ');
-  std::optional<std::vector<HighScore>> table;
-  EXPECT_TRUE(WaitUntil([&] { return (table = ReadHighScores(dir / "highscre.dat")) == expected; },
-                        Seconds(30)))
+  EXPECT_TRUE(WaitUntil([&] { return ReadHighScores(dir / "highscre.dat") == expected; }, Seconds(30)))
       << "highscre.dat: " << ReadWholeFile(dir / "highscre.dat");
   progress.Reached("highscre.dat holds the name");
 
@@ -243,13 +247,30 @@ TEST_F(RealWindowTest, AGameTheHallOfFameAndTheClosingScreen) {
       << "stdout: " << game.Out() << "\nstderr: " << game.Err();
   progress.Reached("the closing screen is printed");
   const std::string out = game.Out();
-  EXPECT_TRUE(std::regex_search(out, std::regex("You have played Orvantis for (\\d+) minute\\(s\\) and (\\d+) second\\(s\\)")))
-      << out;
+  const std::regex report("You have played Orvantis for (\\d+) minute\\(s\\) and (\\d+) second\\(s\\)");
+  EXPECT_TRUE(std::regex_search(out, report)) << out;
 
   // The window stays until a key is pressed; then the game ends with 0.
   EXPECT_TRUE(game.process().running());
   ASSERT_TRUE(game.Press({"space"}));
-  EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0);
+  ASSERT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
+
+  // The replay writes its files elsewhere and leaves those of the run alone.
+  std::map<std::string, std::string> live;
+  for (const char* file : {"gameback.gra", "highscre.dat"}) live[file] = ReadWholeFile(dir / file);
+  const fs::path replayed = scratch.path() / "replayed";
+  ChildOptions options;
+  options.directory = dir;
+  const std::optional<std::string> replay_out = RunForOutput(
+      {(dir / "orvantis").string(), "--replay", recording.string(), "--headless", "--output", replayed.string()},
+      options, Seconds(60));
+  ASSERT_TRUE(replay_out) << "the replay failed";
+  progress.Reached("the recording is replayed");
+  EXPECT_EQ(*replay_out, out);
+  for (const auto& [file, contents] : live) {
+    EXPECT_EQ(ReadWholeFile(replayed / file), contents) << file;
+    EXPECT_EQ(ReadWholeFile(dir / file), contents) << file;
+  }
 }
 
 // SDL turns the request to close the window, and the signal to end, into
