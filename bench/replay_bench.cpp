@@ -1,0 +1,164 @@
+// The speed of a headless replay: a whole run of the program (loading, the
+// intro skipped, a game played by a player that steers under the lowest
+// enemy and fires until every life is lost, quit, the credits) is recorded
+// on the headless host, then replayed headless as `orvantis --replay FILE
+// --headless` does. Prints the played time, the replay's wall-clock time
+// and their ratio (the goal: at least 200 times real time), and the peak
+// memory (maximum resident set) of the process; bench/figures.sh takes the
+// last two from the lines "speed=N" and "peak_kib=N".
+//
+//   build/bench/replay_bench [replays]      (default 5; the best one counts)
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/headless/headless_host.h"
+#include "platform/recorder.h"
+#include "platform/replay.h"
+#include "program/program.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+HostEvent Key(uint8_t scan, bool extended, bool down) {
+  HostEvent e;
+  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
+  e.scan = scan;
+  e.extended = extended;
+  return e;
+}
+
+// The headless host with a player at the keys: in a game it steers under
+// the lowest enemy and fires; at every wait for a key it goes on (the
+// intro, the menu's play entry, the messages), and once the game is over
+// it quits from the menu and leaves the credits.
+class PlayerHost : public HeadlessHost {
+ public:
+  SharedState* state = nullptr;
+
+  void Poll(std::vector<HostEvent>& events) override {
+    HeadlessHost::Poll(events);
+    if (!state || state->GameRunning == 0 || state->GameOver != 0) return;
+    const SharedState& s = *state;
+    int target = 0;
+    for (int j = 1; j <= 2; ++j)
+      if (s.ShipY[j] < 124 && s.ShipHit[j] == 0 && (target == 0 || s.ShipY[j] > s.ShipY[target]))
+        target = j;
+    if (target == 0 || Now() < next_key_) return;
+    const int aim = s.ShipX[target] + 6;
+    const uint8_t scan = std::abs(s.ShipX[0] - aim) <= 4 ? 29 : s.ShipX[0] < aim ? 77 : 75;
+    events.push_back(Key(scan, scan != 29, true));
+    events.push_back(Key(scan, scan != 29, false));
+    next_key_ = Now() + (scan == 29 ? 700 : 60) * kMillisecond;
+  }
+
+  bool Wait(Nanos until, WaitReason reason) override {
+    if (reason == WaitReason::Key && ScriptDone() && state) NextKey(*state);
+    return HeadlessHost::Wait(until, reason);
+  }
+
+ private:
+  void NextKey(const SharedState& s) {
+    if (s.GameOver == 0) {
+      Press(keys::Enter);
+    } else if (s.Lives == 0 && !lost_seen_) {
+      lost_seen_ = true;  // the "Lost" message
+      Press(keys::Enter);
+    } else if (!quit_) {
+      quit_ = true;
+      Press(keys::Up);
+      Press(keys::Enter);
+    } else {
+      Press(keys::Space);
+    }
+  }
+
+  Nanos next_key_ = 0;
+  bool lost_seen_ = false, quit_ = false;
+};
+
+// A hall of fame that no game enters: no name to type.
+std::string FullHighScores() {
+  std::string file;
+  for (int i = 0; i < 7; ++i) {
+    for (int j = 0; j < 20; ++j) file += " 1024 ";
+    file += " 32767 ";
+  }
+  return file;
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+  using namespace orv;
+  const int replays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const fs::path dir = fs::temp_directory_path() / ("orv-replay-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
+    if (e.is_regular_file() && e.path().filename() != "orvantis")
+      fs::copy_file(e.path(), dir / e.path().filename());
+  fs::current_path(dir);
+  if (std::FILE* table = std::fopen("highscre.dat", "wb")) {
+    const std::string bytes = FullHighScores();
+    std::fwrite(bytes.data(), 1, bytes.size(), table);
+    std::fclose(table);
+  }
+
+  Nanos played = 0;
+  int score = 0;
+  {
+    PlayerHost host;
+    Recorder recorder("run.rec");
+    Machine machine(host, &recorder);
+    SharedState state(machine);
+    host.state = &state;
+    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
+    if (end != RunEnd::ProgramEnd || !recorder.error().empty()) {
+      std::fprintf(stderr, "replay_bench: the recorded run ended by %s %s\n", RunEndName(end),
+                   recorder.error().c_str());
+      return 1;
+    }
+    played = machine.clock() - LoadRecording("run.rec").start_clock;
+    score = state.Score;
+  }
+
+  double best = 1e300;
+  for (int r = 0; r < replays; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    HeadlessHost host;
+    Replay replay(LoadRecording("run.rec"), host);
+    try {
+      replay.Run([](Machine& m) {
+        SharedState state(m);
+        RunProgram(state);
+      });
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "replay_bench: %s\n", e.what());
+      return 1;
+    }
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+
+  const double seconds = static_cast<double>(played) / kSecond;
+  std::printf("recorded run: %.0f s of play (loading, intro, a game to score %d, credits), "
+              "recording %ju bytes\n",
+              seconds, score, static_cast<uintmax_t>(fs::file_size("run.rec")));
+  std::printf("headless replay: %.3f s: %.0f times real time (goal: at least 200)\n", best,
+              seconds / best);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("speed=%.0f\npeak_kib=%ld\n", seconds / best, usage.ru_maxrss);
+  fs::current_path("/");
+  fs::remove_all(dir);
+  return 0;
+}
