@@ -28,8 +28,8 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/journal.h"
 #include "platform/indexed_array.h"
+#include "platform/journal.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/time.h"
@@ -116,8 +116,6 @@ class Machine {
   Host& host() { return host_; }
   Nanos clock() const { return clock_; }
   uint64_t boundaries() const { return boundaries_; }
-  uint64_t intakes() const { return intakes_; }
-  uint64_t idles() const { return idles_; }
 
  private:
   // The step boundary at the start of every operation. Clock reads and
@@ -129,11 +127,12 @@ class Machine {
   void RunHandler(int slot);
   // Adds an operation's emulated cost and waits while the clock is ahead.
   void Spend(Nanos cost);
-  // Presents when due and sleeps on the host until `until` (or, for waits
-  // other than pacing, until input arrives or a held key repeats). Returns
-  // true when it ended by input. Waits other than pacing are counted and
-  // go through the journal.
+  // Waits until `until`, or for waits other than pacing until input
+  // arrives or a held key repeats; true when it ended by input. Waits
+  // other than pacing are counted and go through the journal: a replay
+  // ends them as recorded (ReplayIdle).
   bool Idle(Nanos until, WaitReason reason);
+  // Presents when due and sleeps on the host.
   bool WaitOnHost(Nanos until, WaitReason reason);
   bool ReplayIdle(uint64_t idle, Nanos until, WaitReason reason);
   void PresentIfDue(Nanos now);
