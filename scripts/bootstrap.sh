@@ -7,6 +7,7 @@ ORV_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux
   xvfb xdotool
+  libclang-rt-14-dev
 )
 
 orv_install_packages() {

@@ -1,0 +1,57 @@
+#include "fuzz/fuzz_support.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace orv::fuzz {
+
+namespace {
+
+// The directory is removed when the fuzzer exits normally; after a
+// finding it stays behind in the temporary directory, with the input.
+std::filesystem::path& WorkDirectory() {
+  static std::filesystem::path directory;
+  return directory;
+}
+
+void RemoveWorkDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(WorkDirectory(), ignored);
+}
+
+const std::filesystem::path& MakeWorkDirectory() {
+  if (!WorkDirectory().empty()) return WorkDirectory();
+  std::string pattern = (std::filesystem::temp_directory_path() / "orv-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) Finding("no temporary directory for the inputs");
+  WorkDirectory() = pattern;
+  std::atexit(RemoveWorkDirectory);
+  return WorkDirectory();
+}
+
+}  // namespace
+
+std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
+  const std::string path = (MakeWorkDirectory() / name).string();
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!file.flush()) Finding("the input could not be written to " + path);
+  return path;
+}
+
+void Finding(const std::string& what) {
+  std::fprintf(stderr, "\n*** finding: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void RequireErrorIn(const RuntimeError& error, std::initializer_list<int> allowed,
+                    const char* where) {
+  for (int number : allowed)
+    if (error.number() == number) return;
+  Finding(std::string(where) + " ended in run-time error " + std::to_string(error.number()));
+}
+
+}  // namespace orv::fuzz

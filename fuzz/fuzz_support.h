@@ -1,0 +1,37 @@
+#pragma once
+// What the fuzz targets share: a private working directory for the files
+// they hand to the readers, a fresh machine on the headless host, and the
+// rule for outcomes. A run-time error whose number the reader may give is
+// a clean end; anything else the target finds is reported through Finding,
+// which aborts so that the fuzzer keeps the input that caused it.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/headless/headless_host.h"
+#include "platform/machine.h"
+
+namespace orv::fuzz {
+
+// Writes the input as the file `name` in the process's own temporary
+// directory and returns its path. The working directory stays as it is:
+// the fuzzer reads and writes its corpus by relative paths.
+std::string WriteInput(const std::string& name, const uint8_t* data, size_t size);
+
+[[noreturn]] void Finding(const std::string& what);
+
+// A finding unless the error's number is one of `allowed`.
+void RequireErrorIn(const RuntimeError& error, std::initializer_list<int> allowed,
+                    const char* where);
+
+// A machine on its own headless host, on the graphics screen.
+struct FreshMachine {
+  FreshMachine() : machine(host) { machine.SetScreenMode(13); }
+  HeadlessHost host;
+  Machine machine;
+};
+
+}  // namespace orv::fuzz

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Hardening, run by ./check after the tests:
+#  1. the whole test suite once more, built with AddressSanitizer and
+#     UndefinedBehaviorSanitizer (g++, build-asan/); any report fails it;
+#  2. every fuzz target (clang and libFuzzer, build-fuzz/) for a bounded
+#     time, all at once; a crash, a sanitizer report, a hang or a runaway
+#     use of memory fails it, and the input is kept in build-fuzz/findings/.
+# Both trees build incrementally, and each target's corpus grows in
+# build-fuzz/corpus/ from run to run, beside the seeds in fuzz/corpus/.
+#
+# ORV_FUZZ_SECONDS: how long each target runs (default 20).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/bootstrap.sh
+orv_install_packages
+
+fuzz_seconds="${ORV_FUZZ_SECONDS:-20}"
+jobs="$(nproc)"
+
+# name and options of each fuzz target
+fuzz_targets=(
+  "read_item -dict=$PWD/fuzz/items.dict"
+  "screen_file -max_len=65600"
+  "sprite_array -dict=$PWD/fuzz/items.dict -max_len=16384"
+  "music -dict=$PWD/fuzz/music.dict"
+)
+
+section_start=0
+begin() {
+  echo "== $1"
+  section_start=$SECONDS
+}
+took() { echo "   ($1: $((SECONDS - section_start)) s)"; }
+
+begin "Building the sanitizer tree (build-asan/)"
+if [ ! -f build-asan/build.ninja ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=g++ -DORV_SANITIZE=ON > /dev/null
+fi
+cmake --build build-asan -- -j "$jobs"
+took "sanitizer build"
+
+begin "The tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+took "sanitizer tests"
+
+begin "Building the fuzz targets (build-fuzz/)"
+if [ ! -f build-fuzz/build.ninja ]; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON > /dev/null
+fi
+cmake --build build-fuzz --target fuzz_targets -- -j "$jobs"
+took "fuzz build"
+
+begin "Fuzzing each target for ${fuzz_seconds} s"
+# Absolute paths: a target may change its working directory.
+out="$PWD/build-fuzz"
+mkdir -p "$out/findings" "$out/logs"
+pids=()
+names=()
+for entry in "${fuzz_targets[@]}"; do
+  read -r name options <<< "$entry"
+  mkdir -p "$out/corpus/$name"
+  # shellcheck disable=SC2086  # the options are separate words
+  timeout --kill-after=10 $((fuzz_seconds + 60)) \
+    "$out/fuzz/${name}_fuzzer" $options \
+    -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 \
+    -print_final_stats=1 -artifact_prefix="$out/findings/${name}-" \
+    "$out/corpus/$name" "$PWD/fuzz/corpus/$name" \
+    > "$out/logs/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+failed=0
+for i in "${!pids[@]}"; do
+  name="${names[$i]}"
+  if wait "${pids[$i]}"; then
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/logs/$name.log")"
+    echo "   $name: clean, ${runs:-?} inputs"
+  else
+    failed=1
+    echo "   $name: FINDING (log: build-fuzz/logs/$name.log)"
+    tail -n 40 "$out/logs/$name.log"
+  fi
+done
+took "fuzzing"
+[ "$failed" -eq 0 ] || { echo "Fuzzing found faults; the inputs are in build-fuzz/findings/"; exit 1; }
+echo "Hardening: clean"
