@@ -3,38 +3,37 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 namespace orv::fuzz {
 
 namespace {
 
-// The directory is removed when the fuzzer exits normally; after a
-// finding it stays behind in the temporary directory, with the input.
-std::filesystem::path& WorkDirectory() {
+std::filesystem::path& Directory() {
   static std::filesystem::path directory;
   return directory;
 }
 
 void RemoveWorkDirectory() {
   std::error_code ignored;
-  std::filesystem::remove_all(WorkDirectory(), ignored);
-}
-
-const std::filesystem::path& MakeWorkDirectory() {
-  if (!WorkDirectory().empty()) return WorkDirectory();
-  std::string pattern = (std::filesystem::temp_directory_path() / "orv-fuzz-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) Finding("no temporary directory for the inputs");
-  WorkDirectory() = pattern;
-  std::atexit(RemoveWorkDirectory);
-  return WorkDirectory();
+  std::filesystem::remove_all(Directory(), ignored);
 }
 
 }  // namespace
 
+// Removed when the fuzzer exits normally; after a finding it stays behind
+// in the temporary directory, with the input.
+const std::filesystem::path& WorkDirectory() {
+  if (!Directory().empty()) return Directory();
+  std::string pattern = (std::filesystem::temp_directory_path() / "orv-fuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) Finding("no temporary directory for the inputs");
+  Directory() = pattern;
+  std::atexit(RemoveWorkDirectory);
+  return Directory();
+}
+
 std::string WriteInput(const std::string& name, const uint8_t* data, size_t size) {
-  const std::string path = (MakeWorkDirectory() / name).string();
+  const std::string path = (WorkDirectory() / name).string();
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   if (!file.flush()) Finding("the input could not be written to " + path);

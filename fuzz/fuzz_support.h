@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -20,6 +21,9 @@ namespace orv::fuzz {
 // directory and returns its path. The working directory stays as it is:
 // the fuzzer reads and writes its corpus by relative paths.
 std::string WriteInput(const std::string& name, const uint8_t* data, size_t size);
+
+// That directory, made at the first call; removed when the fuzzer exits.
+const std::filesystem::path& WorkDirectory();
 
 [[noreturn]] void Finding(const std::string& what);
 

@@ -23,6 +23,7 @@ fuzz_targets=(
   "screen_file -max_len=65600"
   "sprite_array -dict=$PWD/fuzz/items.dict -max_len=16384"
   "music -dict=$PWD/fuzz/music.dict"
+  "data_files -max_len=20000"
 )
 
 section_start=0
@@ -41,7 +42,11 @@ cmake --build build-asan -- -j "$jobs"
 took "sanitizer build"
 
 begin "The tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+# The real-window tests run the player's build: full stacks on every
+# allocation let the suppressions tell the system libraries' leftovers
+# under SDL from leaks of our own.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:fast_unwind_on_malloc=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 took "sanitizer tests"
