@@ -9,7 +9,6 @@
 // only what a broken file can cause: 5, 6, 9, 54 or 62. An exception that
 // escapes the program, a crash or a sanitizer report is a finding.
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,8 +20,6 @@ namespace orv::fuzz {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Far beyond a whole run on the shipped files (about a minute), and short
 // enough that a file that leads into a game that nothing ends costs little.
 constexpr Nanos kTimeLimit = 150 * kSecond;
@@ -30,24 +27,6 @@ constexpr Nanos kTimeLimit = 150 * kSecond;
 // The files that can be replaced; highscre.dat is also written by the run.
 const std::vector<std::string> kReplaceable = {"highscre.dat", "setup.dat",   "manual.dat",
                                                "credits.dat",  "fwrem.dat",   "ships.ary"};
-
-// A copy of the shipped files, made once; the run's working directory.
-const fs::path& GameCopy() {
-  static const fs::path directory = [] {
-    const fs::path copy = WorkDirectory() / "game";
-    fs::create_directory(copy);
-    for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
-      if (e.is_regular_file() && e.path().filename() != "orvantis")
-        fs::copy_file(e.path(), copy / e.path().filename(), fs::copy_options::overwrite_existing);
-    return copy;
-  }();
-  return directory;
-}
-
-void RestoreFile(const std::string& name) {
-  fs::copy_file(fs::path(ORV_GAME_DIR) / name, GameCopy() / name,
-                fs::copy_options::overwrite_existing);
-}
 
 // Presses Esc at the first pass of the first game's loop that waits for
 // the clock, then scripts the rest of the run (the script's keys for the
@@ -89,11 +68,7 @@ void ScriptTheRun(EscapingHost& host) {
 
 // Runs the program in the copy of the game's directory.
 void RunInGameCopy() {
-  struct WorkingDirectory {
-    fs::path previous = fs::current_path();
-    ~WorkingDirectory() { fs::current_path(previous); }
-  } scope;
-  fs::current_path(GameCopy());
+  WorkingDirectory in_game_copy(GameCopy());
   EscapingHost host;
   Machine machine(host);
   SharedState state(machine);
@@ -119,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GameCopy();
   WriteInput("game/" + name, data + 1, size - 1);
   RunInGameCopy();
-  RestoreFile(name);
-  if (name != "highscre.dat") RestoreFile("highscre.dat");
+  RestoreGameFile(name);
+  if (name != "highscre.dat") RestoreGameFile("highscre.dat");
   return 0;
 }

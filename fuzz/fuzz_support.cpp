@@ -40,6 +40,24 @@ std::string WriteInput(const std::string& name, const uint8_t* data, size_t size
   return path;
 }
 
+const std::filesystem::path& GameCopy() {
+  static const std::filesystem::path copy = [] {
+    const std::filesystem::path directory = WorkDirectory() / "game";
+    std::filesystem::create_directory(directory);
+    for (const auto& e : std::filesystem::directory_iterator(ORV_GAME_DIR))
+      if (e.is_regular_file() && e.path().filename() != "orvantis")
+        std::filesystem::copy_file(e.path(), directory / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    return directory;
+  }();
+  return copy;
+}
+
+void RestoreGameFile(const std::string& name) {
+  std::filesystem::copy_file(std::filesystem::path(ORV_GAME_DIR) / name, GameCopy() / name,
+                             std::filesystem::copy_options::overwrite_existing);
+}
+
 void Finding(const std::string& what) {
   std::fprintf(stderr, "\n*** finding: %s\n", what.c_str());
   std::fflush(stderr);

@@ -25,6 +25,27 @@ std::string WriteInput(const std::string& name, const uint8_t* data, size_t size
 // That directory, made at the first call; removed when the fuzzer exits.
 const std::filesystem::path& WorkDirectory();
 
+// A copy of the shipped data files (the build's game directory), made in
+// that directory at the first call.
+const std::filesystem::path& GameCopy();
+// Puts the shipped file `name` back into the copy.
+void RestoreGameFile(const std::string& name);
+
+// Makes a directory the working directory while it lives.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const std::filesystem::path& directory)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 [[noreturn]] void Finding(const std::string& what);
 
 // A finding unless the error's number is one of `allowed`.

@@ -24,6 +24,7 @@ fuzz_targets=(
   "sprite_array -dict=$PWD/fuzz/items.dict -max_len=16384"
   "music -dict=$PWD/fuzz/music.dict"
   "data_files -max_len=20000"
+  "recording -max_len=20000"
 )
 
 section_start=0
