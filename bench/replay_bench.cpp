@@ -4,8 +4,7 @@
 // on the headless host, then replayed headless as `orvantis --replay FILE
 // --headless` does. Prints the played time, the replay's wall-clock time
 // and their ratio (the goal: at least 200 times real time), and the peak
-// memory (maximum resident set) of the process; bench/figures.sh takes the
-// last two from the lines "speed=N" and "peak_kib=N".
+// memory (maximum resident set) of the process.
 //
 //   build/bench/replay_bench [replays]      (default 5; the best one counts)
 
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
               seconds / best);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("speed=%.0f\npeak_kib=%ld\n", seconds / best, usage.ru_maxrss);
+  std::printf("peak memory (maximum resident set): %.1f MiB\n", usage.ru_maxrss / 1024.0);
   fs::current_path("/");
   fs::remove_all(dir);
   return 0;
