@@ -101,7 +101,8 @@ std::string FullHighScores() {
 int main(int argc, char** argv) {
   using namespace orv;
   const int replays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const fs::path dir = fs::temp_directory_path() / ("orv-replay-bench-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("orv-replay-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
     if (e.is_regular_file() && e.path().filename() != "orvantis")
@@ -145,13 +146,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "replay_bench: %s\n", e.what());
       return 1;
     }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
 
   const double seconds = static_cast<double>(played) / kSecond;
-  std::printf("recorded run: %.0f s of play (loading, intro, a game to score %d, credits), "
-              "recording %ju bytes\n",
-              seconds, score, static_cast<uintmax_t>(fs::file_size("run.rec")));
+  std::printf(
+      "recorded run: %.0f s of play (loading, intro, a game to score %d, credits), "
+      "recording %ju bytes\n",
+      seconds, score, static_cast<uintmax_t>(fs::file_size("run.rec")));
   std::printf("headless replay: %.3f s: %.0f times real time (goal: at least 200)\n", best,
               seconds / best);
   rusage usage{};

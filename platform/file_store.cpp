@@ -2,6 +2,8 @@
 // their items, screen files read at once and replaced at once, and the
 // digests that recordings keep of larger files.
 
+#include "platform/file_store.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/file_store.h"
 #include "platform/item_reader.h"
 
 namespace orv {

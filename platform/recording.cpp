@@ -96,11 +96,11 @@ class Reader {
     NextLine();
     if (Word() != kMagic) throw BrokenRecording("this is not an Orvantis recording");
     if (Field("the version") != kVersion || fields_.size() != 2)
-      throw Fail("version " + std::string(fields_.size() > 1 ? fields_[1] : "") +
-                 " of the format is not known (this build reads version 1)");
-    if (rest_.empty()) throw Fail("the recording ends after its first line");
+      throw Broken("version " + std::string(fields_.size() > 1 ? fields_[1] : "") +
+                   " of the format is not known (this build reads version 1)");
+    if (rest_.empty()) throw Broken("the recording ends after its first line");
     NextLine();
-    if (Word() != "start") throw Fail("the second line must be \"start\"");
+    if (Word() != "start") throw Broken("the second line must be \"start\"");
     recording_.time_of_day = TimeOfDay(Field("the time of day"));
     recording_.start_clock = Clock(Field("the clock"), 0);
     last_clock_ = recording_.start_clock;
@@ -108,7 +108,7 @@ class Reader {
     while (!rest_.empty()) {
       if (recording_.end) {
         NextLine();
-        throw Fail("nothing may follow the end line");
+        throw Broken("nothing may follow the end line");
       }
       NextLine();
       ReadEntry();
@@ -117,7 +117,7 @@ class Reader {
   }
 
  private:
-  BrokenRecording Fail(const std::string& what) const {
+  BrokenRecording Broken(const std::string& what) const {
     return BrokenRecording("line " + std::to_string(line_number_) + ": " + what);
   }
 
@@ -125,17 +125,19 @@ class Reader {
     ++line_number_;
     const size_t end = rest_.find('\n');
     if (end == std::string_view::npos)
-      throw Fail("the line is cut short (it has no line end): the recording is truncated");
+      throw Broken("the line is cut short (it has no line end): the recording is truncated");
     std::string_view line = rest_.substr(0, end);
     rest_.remove_prefix(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // CR LF, as an editor may leave it
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);  // CR LF, as an editor may leave it
+    if (line.empty()) throw Broken("an empty line");
     fields_.clear();
     next_field_ = 0;
     size_t start = 0;
     for (;;) {
       const size_t blank = line.find(' ', start);
       const std::string_view field = line.substr(start, blank - start);
-      if (field.empty()) throw Fail("an empty field (two blanks, or a blank at an end)");
+      if (field.empty()) throw Broken("an empty field (two blanks, or a blank at an end)");
       fields_.push_back(field);
       if (blank == std::string_view::npos) break;
       start = blank + 1;
@@ -145,8 +147,7 @@ class Reader {
   std::string_view Word() { return Field("the word"); }
 
   std::string_view Field(const char* what) {
-    if (next_field_ >= fields_.size())
-      throw Fail(std::string("the line ends before ") + what);
+    if (next_field_ >= fields_.size()) throw Broken(std::string("the line ends before ") + what);
     return fields_[next_field_++];
   }
 
@@ -154,7 +155,8 @@ class Reader {
 
   void NoMoreFields() {
     if (MoreFields())
-      throw Fail("unexpected \"" + std::string(fields_[next_field_]) + "\" at the end of the line");
+      throw Broken("unexpected \"" + std::string(fields_[next_field_]) +
+                   "\" at the end of the line");
   }
 
   uint64_t Number(std::string_view text, uint64_t max, const char* what) {
@@ -162,7 +164,7 @@ class Reader {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() ||
         end != text.data() + text.size() || value > max)
-      throw Fail(std::string("bad number \"") + std::string(text) + "\" for " + what);
+      throw Broken(std::string("bad number \"") + std::string(text) + "\" for " + what);
     return value;
   }
 
@@ -170,8 +172,8 @@ class Reader {
   uint64_t Count(std::string_view text, uint64_t& last, const char* what) {
     const uint64_t value = Number(text, kMaxCount, what);
     if (value == 0 || value <= last)
-      throw Fail(std::string(what) + " " + std::string(text) + " does not come after " +
-                 std::to_string(last));
+      throw Broken(std::string(what) + " " + std::string(text) + " does not come after " +
+                   std::to_string(last));
     last = value;
     return value;
   }
@@ -180,8 +182,8 @@ class Reader {
   Nanos Clock(std::string_view text, Nanos last) {
     const Nanos value = static_cast<Nanos>(Number(text, kMaxClock, "a clock"));
     if (value < last)
-      throw Fail("the clock " + std::string(text) + " goes back (it was " + std::to_string(last) +
-                 ")");
+      throw Broken("the clock " + std::string(text) + " goes back (it was " + std::to_string(last) +
+                   ")");
     return value;
   }
 
@@ -195,7 +197,7 @@ class Reader {
     const bool decimal = number.find_first_not_of("0123456789.eE+-") == std::string::npos;
     if (!decimal || end != number.c_str() + number.size() ||
         !(value >= 0 && value <= kSecondsPerDay))
-      throw Fail("bad time of day \"" + number + "\"");
+      throw Broken("bad time of day \"" + number + "\"");
     return value;
   }
 
@@ -209,12 +211,12 @@ class Reader {
       }
       const int high = c == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
       const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-      if (low < 0) throw Fail("bad file name \"" + std::string(text) + "\"");
+      if (low < 0) throw Broken("bad file name \"" + std::string(text) + "\"");
       name += static_cast<char>(high * 16 + low);
       i += 2;
     }
     if (name.find('\0') != std::string::npos)
-      throw Fail("bad file name \"" + std::string(text) + "\"");
+      throw Broken("bad file name \"" + std::string(text) + "\"");
     return name;
   }
 
@@ -224,18 +226,17 @@ class Reader {
     bool lower_hex = text.size() == 16;
     for (char c : text) lower_hex = lower_hex && HexValue(c) >= 0 && !(c >= 'A' && c <= 'F');
     if (!lower_hex || error != std::errc() || end != text.data() + text.size())
-      throw Fail("bad hash \"" + std::string(text) + "\" (16 hex digits)");
+      throw Broken("bad hash \"" + std::string(text) + "\" (16 hex digits)");
     return value;
   }
 
   std::string Bytes(std::string_view text, uint64_t size) {
-    if (text.size() != 2 * size)
-      throw Fail("the stored bytes do not have the file's size");
+    if (text.size() != 2 * size) throw Broken("the stored bytes do not have the file's size");
     std::string bytes;
     bytes.reserve(size);
     for (size_t i = 0; i < text.size(); i += 2) {
       const int high = HexValue(text[i]), low = HexValue(text[i + 1]);
-      if (high < 0 || low < 0) throw Fail("the stored bytes are not hex digits");
+      if (high < 0 || low < 0) throw Broken("the stored bytes are not hex digits");
       bytes += static_cast<char>(high * 16 + low);
     }
     return bytes;
@@ -243,7 +244,7 @@ class Reader {
 
   HostEvent EventField(std::string_view text) {
     HostEvent e;
-    auto bad = [&] { return Fail("bad event \"" + std::string(text) + "\""); };
+    auto bad = [&] { return Broken("bad event \"" + std::string(text) + "\""); };
     if (text == "r") {
       e.kind = HostEvent::Kind::ReleaseAll;
       return e;
@@ -312,15 +313,18 @@ class Reader {
     } else if (word == "end") {
       RecordedEnd end;
       const std::string_view how = Field("how the run ended");
-      if (how == "program") end.end = JournalEnd::Program;
-      else if (how == "quit") end.end = JournalEnd::Quit;
-      else throw Fail("the run cannot end by \"" + std::string(how) + "\"");
+      if (how == "program")
+        end.end = JournalEnd::Program;
+      else if (how == "quit")
+        end.end = JournalEnd::Quit;
+      else
+        throw Broken("the run cannot end by \"" + std::string(how) + "\"");
       end.step = Number(Field("the step"), kMaxCount, "a step");
       if (end.step == 0 || end.step < last_lag_)
-        throw Fail("the end at step " + std::to_string(end.step) + " comes before its steps");
+        throw Broken("the end at step " + std::to_string(end.step) + " comes before its steps");
       recording_.end = end;
     } else {
-      throw Fail("unknown line \"" + std::string(word) + "\"");
+      throw Broken("unknown line \"" + std::string(word) + "\"");
     }
     NoMoreFields();
   }
@@ -336,10 +340,11 @@ class Reader {
       read.digest.hash = HashField(Field("the hash"));
       if (MoreFields()) {
         if (read.digest.size > kStoredFileLimit)
-          throw Fail("a file of more than " + std::to_string(kStoredFileLimit) + " bytes is stored");
+          throw Broken("a file of more than " + std::to_string(kStoredFileLimit) +
+                       " bytes is stored");
         read.bytes = Bytes(Field("the bytes"), read.digest.size);
         if (DigestOf(*read.bytes) != read.digest)
-          throw Fail("the stored bytes of " + read.name + " do not match their hash");
+          throw Broken("the stored bytes of " + read.name + " do not match their hash");
       }
     }
     recording_.reads.push_back(std::move(read));

@@ -94,7 +94,8 @@ std::optional<Nanos> Replayer::Step(uint64_t step, Nanos clock, std::optional<Na
              std::to_string(recording_.end->step));
   if (next_lag_ < recording_.lags.size() && recording_.lags[next_lag_].step == step) {
     const Nanos to = recording_.lags[next_lag_++].clock;
-    if (to < clock) Diverged("the clock would jump back from " + Seconds(clock) + " to " + Seconds(to));
+    if (to < clock)
+      Diverged("the clock would jump back from " + Seconds(clock) + " to " + Seconds(to));
     return to;
   }
   return std::nullopt;
@@ -123,19 +124,20 @@ std::optional<Nanos> Replayer::ReplayedIdle(uint64_t idle, Nanos clock, Nanos un
   }
   if (until == kForever) {
     if (!recording_.end)
-      throw RecordingCutShort("the recording stops before its run ended (the run was cut short); "
-                              "the replay has come to its last input, at step " +
-                              std::to_string(step_));
+      throw RecordingCutShort(
+          "the recording stops before its run ended (the run was cut short); "
+          "the replay has come to its last input, at step " +
+          std::to_string(step_));
     Diverged("the run waits for a key where the recording has none");
   }
   return std::nullopt;
 }
 
 std::string Replayer::InputsLeft() const {
-  const size_t left = (recording_.lags.size() - next_lag_) + (recording_.idles.size() - next_idle_) +
-                      (recording_.intakes.size() - next_intake_) +
-                      (recording_.reads.size() - next_read_) +
-                      (recording_.writes.size() - next_write_);
+  const size_t left =
+      (recording_.lags.size() - next_lag_) + (recording_.idles.size() - next_idle_) +
+      (recording_.intakes.size() - next_intake_) + (recording_.reads.size() - next_read_) +
+      (recording_.writes.size() - next_write_);
   return left ? std::to_string(left) + " recorded inputs and files are left over" : "";
 }
 

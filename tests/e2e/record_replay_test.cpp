@@ -59,9 +59,9 @@ struct ProgramRun {
 // The loading, the intro skipped, a game with moves, shots and a bomb,
 // ended with Esc; a name in the hall of fame, quit, the credits.
 void ScriptAWholeRun(HeadlessHost& host) {
-  host.PressAt(4 * kSecond, keys::Space);  // skips the intro
-  host.Press(keys::Enter);                 // play
-  host.Press(keys::Space);                 // closes "You have 3 lives"
+  host.PressAt(4 * kSecond, keys::Space);                               // skips the intro
+  host.Press(keys::Enter);                                              // play
+  host.Press(keys::Space);                                              // closes "You have 3 lives"
   host.PressAfter(300 * kMillisecond, keys::Left, 700 * kMillisecond);  // held: it repeats
   host.PressAfter(200 * kMillisecond, keys::LeftCtrl);
   host.PressAfter(400 * kMillisecond, keys::Right, 400 * kMillisecond);
@@ -109,7 +109,7 @@ Outcome RecordRun(HeadlessHost& host, const TempDir& dir, const fs::path& record
     EXPECT_TRUE(host.ScriptDone());
     EXPECT_EQ(recorder.error(), "");
     return Outcome{dir.Read("gameback.gra"), dir.Read("highscre.dat"), machine.display(),
-                   program.state->Score, machine.clock(), machine.boundaries()};
+                   program.state->Score,     machine.clock(),          machine.boundaries()};
   });
 }
 
@@ -122,8 +122,8 @@ Outcome ReplayRun(const TempDir& dir, const fs::path& recording) {
     EXPECT_EQ(replay.Run(std::ref(program)), JournalEnd::Program);
     const auto& written = replay.replayer().written();
     return Outcome{written.at("gameback.gra"), written.at("highscre.dat"),
-                   replay.machine().display(), program.state->Score, replay.machine().clock(),
-                   replay.machine().boundaries()};
+                   replay.machine().display(), program.state->Score,
+                   replay.machine().clock(),   replay.machine().boundaries()};
   });
 }
 
@@ -247,8 +247,9 @@ TEST_F(RecordReplayTest, OtherDataFilesOrARecordingThatStopsMatchingSaySo) {
                       std::to_string(std::stoll(clock) + 1) + events +
                       lines.substr(lines.find('\n', keys + 1));
   WriteRecording(later);
-  EXPECT_NE(ReplayFailure(replay_dir, recording).find("the run no longer matches the recording at step "),
-            std::string::npos);
+  EXPECT_NE(
+      ReplayFailure(replay_dir, recording).find("the run no longer matches the recording at step "),
+      std::string::npos);
 
   // Cut short before its end (a crash): the replay says so at its last input.
   WriteRecording(lines.substr(0, lines.rfind("keys ")));
@@ -288,12 +289,14 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
   EXPECT_FALSE(replay_dir.Exists("gameback.gra"));
 
   WriteRecording(RecordingLines().substr(0, 30));
-  const Command broken = RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
+  const Command broken =
+      RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
   EXPECT_EQ(broken.status, 1);
   EXPECT_EQ(broken.out, "");
-  EXPECT_EQ(replay_dir.Read("stderr.txt"),
-            "orvantis: " + recording.string() +
-                ": line 2: the line is cut short (it has no line end): the recording is truncated\n");
+  EXPECT_EQ(
+      replay_dir.Read("stderr.txt"),
+      "orvantis: " + recording.string() +
+          ": line 2: the line is cut short (it has no line end): the recording is truncated\n");
 }
 
 }  // namespace

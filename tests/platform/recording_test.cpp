@@ -1,12 +1,12 @@
 // The recording format: what the recorder writes reads back the same, and
 // anything broken or foreign is refused with the line and what is wrong.
 
+#include "platform/recording.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/recording.h"
 
 namespace orv {
 namespace {
@@ -41,18 +41,18 @@ TEST(RecordingTest, WhatTheRecorderWritesReadsBackTheSame) {
   const std::string small = std::string("\x00 1024 \x1a\xff\r\n", 11);
   const std::string odd_name = "a b%/\xe9.dat";
   const std::vector<HostEvent> events = {
-      Down(28, false, 13), Of(HostEvent::Kind::KeyUp, 28), Down(72, true),
-      Of(HostEvent::Kind::KeyUp, 72, true), Down(0x56, false, 0x82),
-      Of(HostEvent::Kind::ReleaseAll), Of(HostEvent::Kind::Quit)};
+      Down(28, false, 13),      Of(HostEvent::Kind::KeyUp, 28),
+      Down(72, true),           Of(HostEvent::Kind::KeyUp, 72, true),
+      Down(0x56, false, 0x82),  Of(HostEvent::Kind::ReleaseAll),
+      Of(HostEvent::Kind::Quit)};
   for (double time_of_day : {0.0, 0.1, 1e-7, 43200.123456789, 86399.99999999999}) {
-    const std::string text = HeaderLine() + StartLine(time_of_day, 1234) +
-                             ReadLine("loading.ary", FileDigest{12439, 0x2da9e41c0f082a21}, nullptr) +
-                             ReadLine(odd_name, DigestOf(small), &small) +
-                             ReadLine("gone.dat", std::nullopt, nullptr) + LagLine(7, 5000) +
-                             IdleLine(3, 6000) + KeysLine(9, 6000, events) +
-                             WriteLine("gameback.gra", FileDigest{64007, 0xf249e701717330bd}) +
-                             WriteLine("highscre.dat", std::nullopt) + LagLine(12, 9000) +
-                             EndLine(JournalEnd::Quit, 40);
+    const std::string text =
+        HeaderLine() + StartLine(time_of_day, 1234) +
+        ReadLine("loading.ary", FileDigest{12439, 0x2da9e41c0f082a21}, nullptr) +
+        ReadLine(odd_name, DigestOf(small), &small) + ReadLine("gone.dat", std::nullopt, nullptr) +
+        LagLine(7, 5000) + IdleLine(3, 6000) + KeysLine(9, 6000, events) +
+        WriteLine("gameback.gra", FileDigest{64007, 0xf249e701717330bd}) +
+        WriteLine("highscre.dat", std::nullopt) + LagLine(12, 9000) + EndLine(JournalEnd::Quit, 40);
     const Recording r = ReadRecording(text);
     EXPECT_EQ(r.time_of_day, time_of_day);
     EXPECT_EQ(r.start_clock, 1234);
@@ -97,7 +97,8 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
   const std::string head = "orvantis-recording 1\nstart 43200 0\n";
   const std::vector<Broken> cases = {
       {"empty file", "", "the file is empty: no recording"},
-      {"foreign file", std::string("GIF89a\x01\x00\x00\x00", 10), "this is not an Orvantis recording"},
+      {"foreign file", std::string("GIF89a\x01\x00\x00\x00", 10),
+       "this is not an Orvantis recording"},
       {"foreign text", "hello world\n", "this is not an Orvantis recording"},
       {"other version", "orvantis-recording 2\nstart 0 0\n",
        "line 1: version 2 of the format is not known (this build reads version 1)"},
@@ -117,8 +118,7 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
       {"count repeated", head + "idle 2 5\nidle 2 6\n", "line 4: wait 2 does not come after 2"},
       {"clock goes back", head + "idle 1 100\nkeys 1 50 r\n",
        "line 4: the clock 50 goes back (it was 100)"},
-      {"bad time of day", "orvantis-recording 1\nstart nan 0\n",
-       "line 2: bad time of day \"nan\""},
+      {"bad time of day", "orvantis-recording 1\nstart nan 0\n", "line 2: bad time of day \"nan\""},
       {"time of day past midnight", "orvantis-recording 1\nstart 90000 0\n",
        "line 2: bad time of day \"90000\""},
       {"no events", head + "keys 1 5\n", "line 3: the line ends before an event"},
@@ -127,6 +127,7 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
       {"character on a key up", head + "keys 1 5 u28c13\n", "line 3: bad event \"u28c13\""},
       {"two blanks", head + "idle  1 5\n",
        "line 3: an empty field (two blanks, or a blank at an end)"},
+      {"empty line", head + "\n", "line 3: an empty line"},
       {"unknown line", head + "jump 1 5\n", "line 3: unknown line \"jump\""},
       {"extra field", head + "idle 1 5 6\n", "line 3: unexpected \"6\" at the end of the line"},
       {"bad hash", head + "read a.dat 5 12345 2031323820\n",
