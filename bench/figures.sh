@@ -18,6 +18,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
+for f in "$build/game/orvantis" "$build/bench/present_floor" "$build/bench/headless_bench"; do
+  [ -x "$f" ] || { echo "figures: $f is missing; build first (./check or ninja -C $build)" >&2; exit 1; }
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
