@@ -7,7 +7,8 @@
 #     run, on the headless host (build/bench/headless_bench);
 #   - the headless replay speed of a whole recorded game, as a multiple of
 #     real time (build/bench/replay_bench);
-#   - the peak memory (maximum resident set) in the window and headless.
+#   - the peak memory (maximum resident set) in the window, of a headless
+#     run and of the headless replay.
 #
 #   bench/figures.sh [build-dir]       (default: build; build it first)
 #
@@ -40,13 +41,17 @@ headless_mib=$(headless_figure "peak memory")
 echo
 
 echo "== Headless replay of a whole recorded game =="
-replay_speed=""
+replay_speed="" replay_mib=""
 if [ -x "$build/bench/replay_bench" ]; then
-  "$build/bench/replay_bench" | tee "$work/replay"
-  # "headless replay: T s: N times real time ..."
-  replay_speed=$(sed -n 's/^headless replay:.*: \([0-9.]*\) times real time.*/\1/p' "$work/replay")
+  # Its lines "speed=N" (times real time) and "peak_kib=N" give the
+  # figures; the others say what was measured.
+  "$build/bench/replay_bench" >"$work/replay"
+  grep -v -e '^speed=' -e '^peak_kib=' "$work/replay" | sed 's/^/  /'
+  replay_speed=$(sed -n 's/^speed=//p' "$work/replay")
+  replay_kib=$(sed -n 's/^peak_kib=//p' "$work/replay")
+  [ -z "$replay_kib" ] || replay_mib=$(awk -v k="$replay_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 else
-  echo "  not measured: $build/bench/replay_bench is missing (it comes with record and replay)"
+  echo "  not measured: $build/bench/replay_bench is missing"
 fi
 echo
 
@@ -66,5 +71,6 @@ row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
 row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 0)"
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 1)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 1)"
+row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 1)"
 echo "  The floor: a window of the same size that only presents a fresh frame 18 times a second"
 echo "  through its surface, as the game does without a GPU ($renderer_name through SDL's renderer: $renderer_floor %)."
