@@ -16,9 +16,11 @@ namespace {
 
 constexpr std::string_view kMagic = "orvantis-recording";
 constexpr std::string_view kVersion = "1";
-// Clocks and counts beyond these come from no run (about 36 years, and
-// more steps than a machine makes in that time).
-constexpr uint64_t kMaxClock = uint64_t{1} << 60;
+// Clocks and counts beyond these come from no run. Beyond a few days the
+// program's single-precision clock readings grow so coarse that a game
+// would crawl through its steps; a recording that claims such times would
+// make a headless replay all but endless.
+constexpr uint64_t kMaxClock = uint64_t{14} * 24 * 3600 * kSecond;
 constexpr uint64_t kMaxCount = uint64_t{1} << 62;
 constexpr double kSecondsPerDay = 86400;
 

@@ -5,7 +5,7 @@
 // A recording is a text file of lines, each ended by a line feed (a CR LF
 // is read as well). A line is a word and its fields, separated by single
 // blanks. Numbers are decimal without sign; clocks are nanoseconds of the
-// machine's clock. The counts (step, wait, intake) start at 1 and grow from
+// machine's clock, at most 14 days. The counts (step, wait, intake) start at 1 and grow from
 // line to line of each kind, and the clocks never go back along the file.
 //
 //   orvantis-recording 1           the first line: the format, version 1

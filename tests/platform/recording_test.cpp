@@ -112,6 +112,8 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
       {"negative clock", head + "idle 1 -5\n", "line 3: bad number \"-5\" for a clock"},
       {"clock too large", head + "idle 1 99999999999999999999\n",
        "line 3: bad number \"99999999999999999999\" for a clock"},
+      {"clock past 14 days", head + "lag 3 1209600000000001\n",
+       "line 3: bad number \"1209600000000001\" for a clock"},
       {"sign", head + "lag +3 5\n", "line 3: bad number \"+3\" for step"},
       {"trailing garbage", head + "lag 3 5x\n", "line 3: bad number \"5x\" for a clock"},
       {"count zero", head + "lag 0 5\n", "line 3: step 0 does not come after 0"},
