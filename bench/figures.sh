@@ -34,7 +34,7 @@ echo
 
 echo "== The program on the headless host =="
 "$build/bench/headless_bench" | tee "$work/headless"
-# The figure on the line that starts with $1: its first number after the colon.
+# The figure on the line that holds $1: the first number after its colon.
 headless_figure() { awk -v what="$1" 'index($0, what) { sub(/^[^:]*:/, ""); print $1; exit }' "$work/headless"; }
 to_menu_ms=$(headless_figure "start to the menu, the intro skipped")
 headless_mib=$(headless_figure "peak memory")
