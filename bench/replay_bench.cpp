@@ -4,7 +4,8 @@
 // on the headless host, then replayed headless as `orvantis --replay FILE
 // --headless` does. Prints the played time, the replay's wall-clock time
 // and their ratio (the goal: at least 200 times real time), and the peak
-// memory (maximum resident set) of the process.
+// memory (maximum resident set) of the process; the lines "speed=N" and
+// "peak_kib=N" give the two figures to bench/figures.sh.
 //
 //   build/bench/replay_bench [replays]      (default 5; the best one counts)
 
@@ -160,6 +161,7 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak memory (maximum resident set): %.1f MiB\n", usage.ru_maxrss / 1024.0);
+  std::printf("speed=%.0f\npeak_kib=%ld\n", seconds / best, usage.ru_maxrss);
   fs::current_path("/");
   fs::remove_all(dir);
   return 0;
