@@ -5,8 +5,9 @@
 #  2. every fuzz target (clang and libFuzzer, build-fuzz/) for a bounded
 #     time, all at once; a crash, a sanitizer report, a hang or a runaway
 #     use of memory fails it, and the input is kept in build-fuzz/findings/.
-# Both trees build incrementally, and each target's corpus grows in
-# build-fuzz/corpus/ from run to run, beside the seeds in fuzz/corpus/.
+# Both trees build incrementally. Each run starts from the seeds in
+# fuzz/corpus/ and keeps what it finds new in build-fuzz/corpus/ until the
+# next run, so that every run takes the same time.
 #
 # ORV_FUZZ_SECONDS: how long each target runs (default 20).
 set -euo pipefail
@@ -27,6 +28,15 @@ fuzz_targets=(
   "recording -max_len=20000"
 )
 
+# The sanitizers of this toolchain cannot place their shadow memory when
+# the kernel randomises addresses with more than 28 bits (newer kernels
+# may): their programs, and the builds that run them, then go without
+# address randomisation.
+sanitized=()
+if [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 ]; then
+  sanitized=(setarch "$(uname -m)" -R)
+fi
+
 section_start=0
 begin() {
   echo "== $1"
@@ -39,7 +49,7 @@ if [ ! -f build-asan/build.ninja ]; then
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=g++ -DORV_SANITIZE=ON > /dev/null
 fi
-cmake --build build-asan -- -j "$jobs"
+"${sanitized[@]}" cmake --build build-asan -- -j "$jobs"
 took "sanitizer build"
 
 begin "The tests under AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -49,7 +59,7 @@ begin "The tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:fast_unwind_on_malloc=0" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  "${sanitized[@]}" ctest --test-dir build-asan --output-on-failure -j "$jobs"
 took "sanitizer tests"
 
 begin "Building the fuzz targets (build-fuzz/)"
@@ -57,7 +67,7 @@ if [ ! -f build-fuzz/build.ninja ]; then
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON > /dev/null
 fi
-cmake --build build-fuzz --target fuzz_targets -- -j "$jobs"
+"${sanitized[@]}" cmake --build build-fuzz --target fuzz_targets -- -j "$jobs"
 took "fuzz build"
 
 begin "Fuzzing each target for ${fuzz_seconds} s"
@@ -68,9 +78,10 @@ pids=()
 names=()
 for entry in "${fuzz_targets[@]}"; do
   read -r name options <<< "$entry"
+  rm -rf "${out:?}/corpus/$name"
   mkdir -p "$out/corpus/$name"
   # shellcheck disable=SC2086  # the options are separate words
-  timeout --kill-after=10 $((fuzz_seconds + 60)) \
+  "${sanitized[@]}" timeout --kill-after=10 $((fuzz_seconds + 60)) \
     "$out/fuzz/${name}_fuzzer" $options \
     -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 \
     -print_final_stats=1 -artifact_prefix="$out/findings/${name}-" \
