@@ -13,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "platform/errors.h"
 #include "program/program.h"
+#include "tests/support/error_of.h"
 #include "tests/support/rig.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -59,16 +60,6 @@ inline bool RunUntilKeysRunOut(const std::function<void()>& routine) {
     return false;
   }
   return true;
-}
-
-// The number of the run-time error that `routine` raises (0 when none).
-inline int ErrorOf(const std::function<void()>& routine) {
-  try {
-    routine();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // The numbers as the game writes them: sign position, digits, one blank.

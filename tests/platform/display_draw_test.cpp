@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "tests/support/error_of.h"
 
 namespace orv {
 namespace {
@@ -25,15 +26,6 @@ Points Shifted(const Points& offsets, int cx, int cy) {
   Points p;
   for (auto [x, y] : offsets) p.insert({cx + x, cy + y});
   return p;
-}
-
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 struct Graphics : ::testing::Test {

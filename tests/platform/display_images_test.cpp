@@ -4,18 +4,10 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "tests/support/error_of.h"
 
 namespace orv {
 namespace {
-
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 struct Images : ::testing::Test {
   Images() {

@@ -6,18 +6,10 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/font.h"
+#include "tests/support/error_of.h"
 
 namespace orv {
 namespace {
-
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // The characters of a text screen row, columns first to last.
 std::string Row(const Display& d, int row, int first = 1, int last = 80) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/error_of.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,16 +27,6 @@ namespace fs = std::filesystem;
 // Every test runs in a fresh temporary directory.
 class FilesTest : public ::testing::Test {
  protected:
-  // The number of the run-time error `f` raises, 0 when none.
-  static int ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const RuntimeError& e) {
-      return e.number();
-    }
-    return 0;
-  }
-
   TempDir dir_;
   Rig rig;
   Machine& machine = rig.machine;

@@ -10,21 +10,13 @@
 #include "platform/headless/headless_host.h"
 #include "platform/recorder.h"
 #include "platform/replay.h"
+#include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // What a little program saw of its files.
 struct Seen {

@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "tests/support/error_of.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -13,15 +14,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-int ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 // Runs each test in a fresh directory of its own.
 struct InTempDir : ::testing::Test {

@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "program/program.h"
+#include "tests/support/error_of.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -150,16 +151,6 @@ struct SnapshotRig {
 inline void GraphicsScreen(Machine& m) {
   m.SetScreenMode(13);
   m.SetTextWindow(1, 25);
-}
-
-// The number of the run-time error that `run` raises (0 when none).
-inline int ErrorOf(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const RuntimeError& e) {
-    return e.number();
-  }
-  return 0;
 }
 
 // The error screen's second row, as far as its message goes.
