@@ -19,22 +19,13 @@
 #include "platform/render.h"
 #include "platform/replay.h"
 #include "program/program.h"
+#include "tests/support/high_scores.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Seven blank entries with score 0: any game's score takes place 1.
-std::string BlankHighScores() {
-  std::string file;
-  for (int i = 0; i < 7; ++i) {
-    for (int j = 0; j < 20; ++j) file += " 1024 ";
-    file += " 0 ";
-  }
-  return file;
-}
 
 // Runs `body` with `dir` as the working directory.
 template <typename Body>

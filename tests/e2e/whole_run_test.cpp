@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "program/program.h"
+#include "tests/support/high_scores.h"
 #include "tests/support/rig.h"
 #include "tests/support/screen_text.h"
 #include "tests/support/temp_dir.h"
@@ -93,16 +94,6 @@ bool ShowsManualPage(const Display& d, const std::vector<std::string>& texts, in
       return false;
   }
   return true;
-}
-
-// Seven blank entries with score 0: the game's score of 0 takes place 1.
-std::string BlankHighScores() {
-  std::string file;
-  for (int i = 0; i < 7; ++i) {
-    for (int j = 0; j < 20; ++j) file += " 1024 ";
-    file += " 0 ";
-  }
-  return file;
 }
 
 TEST(WholeRunTest, FromLoadingToTheClosingScreen) {

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/headless/captures.h"
+#include "tests/support/high_scores.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
 #include "tests/window/x_session.h"
@@ -54,16 +55,6 @@ fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
   }
   std::ofstream(game / "highscre.dat", std::ios::binary) << high_scores;
   return game;
-}
-
-// Seven blank names with score 0: a game's score of 0 takes place 1.
-std::string BlankHighScores() {
-  std::string file;
-  for (int i = 0; i < 7; ++i) {
-    for (int j = 0; j < 20; ++j) file += " 1024 ";
-    file += " 0 ";
-  }
-  return file;
 }
 
 struct HighScore {
