@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/aiming_player.h"
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
@@ -30,14 +31,6 @@ double CpuSeconds() {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-HostEvent Key(uint8_t scan, bool extended, bool down) {
-  HostEvent e;
-  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-  e.scan = scan;
-  e.extended = extended;
-  return e;
-}
-
 // The headless host with a player at the keys.
 class PlayerHost : public HeadlessHost {
  public:
@@ -46,24 +39,11 @@ class PlayerHost : public HeadlessHost {
 
   void Poll(std::vector<HostEvent>& events) override {
     HeadlessHost::Poll(events);
-    if (!state || state->GameRunning == 0 || state->GameOver != 0) return;
-    SharedState& s = *state;
-    int target = 0;
-    for (int j = 1; j <= 2; ++j)
-      if (s.ShipY[j] < 124 && s.ShipHit[j] == 0 && (target == 0 || s.ShipY[j] > s.ShipY[target]))
-        target = j;
-    Nanos now = machine->clock();
-    if (target == 0 || now < next_key_) return;
-    int aim = s.ShipX[target] + 6;
-    uint8_t scan = std::abs(s.ShipX[0] - aim) <= 4 ? 29 : s.ShipX[0] < aim ? 77 : 75;
-    bool extended = scan != 29;
-    events.push_back(Key(scan, extended, true));
-    events.push_back(Key(scan, extended, false));
-    next_key_ = now + (scan == 29 ? 700 : 60) * kMillisecond;
+    if (state) player_.Poll(*state, machine->clock(), events);
   }
 
  private:
-  Nanos next_key_ = 0;
+  AimingPlayer player_;
 };
 
 void MakeImage(ImageArray& a, int width, int height) {

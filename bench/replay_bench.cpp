@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/aiming_player.h"
 #include "platform/headless/headless_host.h"
 #include "platform/recorder.h"
 #include "platform/replay.h"
@@ -28,14 +29,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-HostEvent Key(uint8_t scan, bool extended, bool down) {
-  HostEvent e;
-  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-  e.scan = scan;
-  e.extended = extended;
-  return e;
-}
 
 // The headless host with a player at the keys: in a game it steers under
 // the lowest enemy and fires; at every wait for a key it goes on (the
@@ -47,18 +40,7 @@ class PlayerHost : public HeadlessHost {
 
   void Poll(std::vector<HostEvent>& events) override {
     HeadlessHost::Poll(events);
-    if (!state || state->GameRunning == 0 || state->GameOver != 0) return;
-    const SharedState& s = *state;
-    int target = 0;
-    for (int j = 1; j <= 2; ++j)
-      if (s.ShipY[j] < 124 && s.ShipHit[j] == 0 && (target == 0 || s.ShipY[j] > s.ShipY[target]))
-        target = j;
-    if (target == 0 || Now() < next_key_) return;
-    const int aim = s.ShipX[target] + 6;
-    const uint8_t scan = std::abs(s.ShipX[0] - aim) <= 4 ? 29 : s.ShipX[0] < aim ? 77 : 75;
-    events.push_back(Key(scan, scan != 29, true));
-    events.push_back(Key(scan, scan != 29, false));
-    next_key_ = Now() + (scan == 29 ? 700 : 60) * kMillisecond;
+    if (state) player_.Poll(*state, Now(), events);
   }
 
   bool Wait(Nanos until, WaitReason reason) override {
@@ -82,7 +64,7 @@ class PlayerHost : public HeadlessHost {
     }
   }
 
-  Nanos next_key_ = 0;
+  AimingPlayer player_;
   bool lost_seen_ = false, quit_ = false;
 };
 
