@@ -27,6 +27,7 @@
 #include "platform/machine.h"
 #include "program/program.h"
 #include "program/state.h"
+#include "tests/support/high_scores.h"
 
 namespace orv {
 namespace {
@@ -86,16 +87,6 @@ bool Report(const char* what, int runs, RunEnd expected, const std::function<voi
   return true;
 }
 
-// Seven blank names with score 0: the game's score takes place 1 and the
-// name is asked for.
-void WriteBlankHighScores() {
-  std::ofstream file("highscre.dat", std::ios::binary);
-  for (int i = 0; i < 7; ++i) {
-    for (int j = 0; j < 20; ++j) file << " 1024 ";
-    file << " 0 ";
-  }
-}
-
 double PeakMiB() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -117,7 +108,8 @@ int main(int argc, char** argv) {
   for (const auto& e : fs::directory_iterator(game))
     if (e.is_regular_file() && e.path().filename() != "orvantis") fs::copy_file(e.path(), dir / e.path().filename());
   fs::current_path(dir);
-  WriteBlankHighScores();
+  // The game's score takes place 1 and the name is asked for.
+  std::ofstream("highscre.dat", std::ios::binary) << BlankHighScores();
 
   std::printf("The program on the headless host, pacing on virtual time (median of %d runs):\n", runs);
   // With no key left in the script, the first wait for a key ends the run:

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "bench/aiming_player.h"
@@ -24,6 +25,7 @@
 #include "platform/recorder.h"
 #include "platform/replay.h"
 #include "program/program.h"
+#include "tests/support/high_scores.h"
 
 namespace orv {
 namespace {
@@ -68,16 +70,6 @@ class PlayerHost : public HeadlessHost {
   bool lost_seen_ = false, quit_ = false;
 };
 
-// A hall of fame that no game enters: no name to type.
-std::string FullHighScores() {
-  std::string file;
-  for (int i = 0; i < 7; ++i) {
-    for (int j = 0; j < 20; ++j) file += " 1024 ";
-    file += " 32767 ";
-  }
-  return file;
-}
-
 }  // namespace
 }  // namespace orv
 
@@ -91,11 +83,8 @@ int main(int argc, char** argv) {
     if (e.is_regular_file() && e.path().filename() != "orvantis")
       fs::copy_file(e.path(), dir / e.path().filename());
   fs::current_path(dir);
-  if (std::FILE* table = std::fopen("highscre.dat", "wb")) {
-    const std::string bytes = FullHighScores();
-    std::fwrite(bytes.data(), 1, bytes.size(), table);
-    std::fclose(table);
-  }
+  // A hall of fame that no game enters: no name to type.
+  std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
 
   Nanos played = 0;
   int score = 0;
