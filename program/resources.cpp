@@ -63,25 +63,24 @@ void ReadHighScores(SharedState& s) {
   m.CloseFile(1);
 }
 
-void ReadMenuFont(SharedState& s) {
+// Reads elements 0 to `last` of the array file `name` into `element`; at
+// every `step`-th element the bar grows by one percent, from `percent` on.
+void ReadWithProgress(SharedState& s, const std::string& name, int last, int step, int percent,
+                      int16_t& (*element)(SharedState&, int)) {
   Machine& m = s.machine;
-  OpenForReading(m, "menufont.ary");
-  for (int n = 0; n <= 16937; ++n) {
-    m.ReadItem(1, MenuFontElement(s, n));
-    if (n % 376 == 0) ShowProgress(s, n / 376 + 49, n / 376 + 50);
+  OpenForReading(m, name);
+  for (int n = 0; n <= last; ++n) {
+    m.ReadItem(1, element(s, n));
+    if (n % step == 0) ShowProgress(s, n / step + percent, n / step + percent + 1);
   }
   m.CloseFile(1);
 }
 
-void ReadShips(SharedState& s) {
-  Machine& m = s.machine;
-  OpenForReading(m, "ships.ary");
-  for (int n = 0; n <= 623; ++n) {
-    m.ReadItem(1, ShipsElement(s, n));
-    if (n % 124 == 0) ShowProgress(s, n / 124 + 94, n / 124 + 95);
-  }
-  m.CloseFile(1);
+void ReadMenuFont(SharedState& s) {
+  ReadWithProgress(s, "menufont.ary", 16937, 376, 49, MenuFontElement);
 }
+
+void ReadShips(SharedState& s) { ReadWithProgress(s, "ships.ary", 623, 124, 94, ShipsElement); }
 
 int16_t ReadArrowKeyFlags(SharedState& s) {
   Machine& m = s.machine;
