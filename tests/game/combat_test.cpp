@@ -16,6 +16,13 @@ void RunExplosion(SharedState& s) {
   EXPECT_EQ(s.BlastRadius, 21);
 }
 
+// Shot k in flight at (x, y): 0 the player's, 1 the bullets, 2 the laser.
+void ShotInFlight(SharedState& s, int k, int x, int y) {
+  s.ShotActive[k] = 1;
+  s.ShotX[k] = x;
+  s.ShotY[k] = y;
+}
+
 struct EnemyShotCase {
   const char* name;
   int k, shot_x, row, player_x, player_y;  // row: the shot's row after its step
@@ -46,9 +53,7 @@ TEST(CombatTest, EnemyShotsHitByTheirBoxes) {
     StartPlay(r);
     s.ShipX[0] = c.player_x;
     s.ShipY[0] = c.player_y;
-    s.ShotActive[c.k] = 1;
-    s.ShotX[c.k] = c.shot_x;
-    s.ShotY[c.k] = c.row - 5;
+    ShotInFlight(s, c.k, c.shot_x, c.row - 5);
     MoveShots(s);
     EXPECT_EQ(s.ShotY[c.k], c.row);
     EXPECT_EQ(s.ShotActive[c.k], c.hit ? 0 : 1);
@@ -72,9 +77,7 @@ TEST(CombatTest, ThreeBulletsOrOneLaserDestroyThePlayer) {
     int hits = k == 1 ? 3 : 1;
     for (int n = 1; n <= hits; ++n) {
       EXPECT_EQ(s.ShipHit[0], 0);
-      s.ShotActive[k] = 1;
-      s.ShotX[k] = 140;
-      s.ShotY[k] = 120;
+      ShotInFlight(s, k, 140, 120);
       MoveShots(s);
       ASSERT_EQ(s.ShotActive[k], 0) << n;
     }
@@ -112,9 +115,7 @@ TEST(CombatTest, PlayersShotHitsByTheEnemysColumnsAndBottomRow) {
     s.ShipX[1] = 100;
     s.ShipY[1] = c.enemy_y;
     s.ShipX[2] = 250;
-    s.ShotActive[0] = 1;
-    s.ShotX[0] = c.shot_x;
-    s.ShotY[0] = 55;
+    ShotInFlight(s, 0, c.shot_x, 55);
     MoveShots(s);
     EXPECT_EQ(s.ShotY[0], 50);
     EXPECT_EQ(s.ShipHit[1], c.hit ? 1 : 0);
@@ -139,16 +140,12 @@ TEST(CombatTest, EnemyShotsReachingRow170LeaveTheirPixels) {
   GameRig r;
   SharedState& s = r.state;
   StartPlay(r);
-  s.ShotActive[1] = s.ShotActive[2] = 1;
-  s.ShotX[1] = 20;
-  s.ShotX[2] = 200;
-  s.ShotY[1] = s.ShotY[2] = 165;
+  ShotInFlight(s, 1, 20, 165);
+  ShotInFlight(s, 2, 200, 165);
   MoveShots(s);
   EXPECT_EQ(s.ShotActive[1], 0);
   EXPECT_EQ(s.ShotActive[2], 0);
-  s.ShotActive[0] = 1;  // a further shots step leaves them
-  s.ShotX[0] = 100;
-  s.ShotY[0] = 20;
+  ShotInFlight(s, 0, 100, 20);  // a further shots step leaves them
   MoveShots(s);
   EXPECT_EQ(r.Pixel(24, 170), 12);
   EXPECT_EQ(r.Pixel(46, 170), 12);
@@ -242,9 +239,7 @@ TEST(CombatTest, ShotDownEnemyScoresOnceAndTheRebuildClearsThePlayfield) {
   s.ShipX[2] = 200;
   s.ShipY[2] = 30;
   r.machine.PutImage(s.Enemy2Image, 389, 200, 30, PutAction::Copy);
-  s.ShotActive[0] = 1;
-  s.ShotX[0] = 115;
-  s.ShotY[0] = 78;
+  ShotInFlight(s, 0, 115, 78);
   MoveShots(s);
   RunExplosion(s);
   EXPECT_EQ(s.Kills, 1);
@@ -334,16 +329,12 @@ TEST(CombatTest, HitsDuringThePlayersExplosionTakeMoreLives) {
   SharedState& s = r.state;
   StartPlay(r);
   s.Lives = 2;
-  s.ShotActive[2] = 1;  // the laser that destroys the player
-  s.ShotX[2] = 140;
-  s.ShotY[2] = 120;
+  ShotInFlight(s, 2, 140, 120);  // the laser that destroys the player
   MoveShots(s);
   ASSERT_EQ(s.Lives, 1);
   ASSERT_EQ(s.ShipHit[0], 1);
   for (int i = 0; i < 5; ++i) ExplosionStep(s);
-  s.ShotActive[1] = 1;  // a bullet reaches the exploding ship
-  s.ShotX[1] = 140;
-  s.ShotY[1] = 120;
+  ShotInFlight(s, 1, 140, 120);  // a bullet reaches the exploding ship
   MoveShots(s);
   EXPECT_EQ(s.Damage, 65);
   EXPECT_EQ(s.Lives, 0);
