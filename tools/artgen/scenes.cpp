@@ -1,7 +1,6 @@
 #include "tools/artgen/scenes.h"
 
 #include <cmath>
-#include <tuple>
 
 #include "platform/display.h"
 #include "tools/artgen/noise.h"
@@ -29,6 +28,16 @@ void CentredText(Canvas& c, const std::string& text, float cx, float top, float 
 void CentredPixelText(Canvas& c, const std::string& text, int cx, int top, Colour colour,
                       int scale = 1, int gap = 2) {
   DrawPixelText(c, text, cx - PixelTextWidth(text, scale, gap) / 2, top, scale, colour, gap);
+}
+
+// Pins the coloured pixels of `ship` with its top left corner at (left,
+// top), each as a block of `scale` x `scale` pixels.
+void PinShip(Canvas& c, const assets::IndexedImage& ship, int left, int top, int scale = 1) {
+  for (int y = 0; y < ship.height; ++y)
+    for (int x = 0; x < ship.width; ++x)
+      if (int p = ship.at(x, y))
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx) c.Pin(left + x * scale + dx, top + y * scale + dy, p);
 }
 
 }  // namespace
@@ -277,16 +286,9 @@ assets::IndexedImage TitleScreen() {
   CentredPixelText(c, "DEFENDER OF THE OUTER RIM", 160, 82, Colour{63, 40, 0}, 1, 2);
   // The player's interceptor climbing away from the giant, and two raiders.
   Glow(c, 190, 170, 14, Colour{40, 20, 0}, 2);
-  auto player = PlayerShip();
-  for (int y = 0; y < player.height; ++y)
-    for (int x = 0; x < player.width; ++x)
-      if (int p = player.at(x, y))
-        for (int k = 0; k < 9; ++k) c.Pin(162 + x * 3 + k % 3, 120 + y * 3 + k / 3, p);
-  for (const auto& [ship, sx, sy] : {std::tuple{Raider(), 92, 97}, std::tuple{Lancer(), 238, 104}}) {
-    for (int y = 0; y < ship.height; ++y)
-      for (int x = 0; x < ship.width; ++x)
-        if (int p = ship.at(x, y)) c.Pin(sx + x, sy + y, p);
-  }
+  PinShip(c, PlayerShip(), 162, 120, 3);
+  PinShip(c, Raider(), 92, 97);
+  PinShip(c, Lancer(), 238, 104);
   return Quantize(c);
 }
 
