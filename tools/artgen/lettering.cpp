@@ -147,7 +147,10 @@ void DrawPixelText(Canvas& canvas, const std::string& text, int x0, int y0, int 
           int px = x0 + int(std::lround((x + a.x + (b.x - a.x) * t) * scale));
           int py = y0 + int(std::lround((a.y + (b.y - a.y) * t) * scale));
           for (int dy = 0; dy < scale; ++dy)
-            for (int dx = 0; dx < scale; ++dx) canvas.Blend(px + dx, py + dy, colour, 1);
+            for (int dx = 0; dx < scale; ++dx) {
+              canvas.Blend(px + dx, py + dy, colour, 1);
+              canvas.Unpin(px + dx, py + dy);
+            }
         }
       }
     }

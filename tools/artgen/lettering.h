@@ -43,7 +43,8 @@ class TextShape {
 };
 
 // Small text on whole pixels: each grid unit becomes `scale` pixels; the
-// strokes are `scale` pixels thick. Returns the width drawn.
+// strokes are `scale` pixels thick and cover any star pinned beneath them.
+// PixelTextWidth gives the width that DrawPixelText draws.
 int PixelTextWidth(const std::string& text, int scale, int gap = 2);
 void DrawPixelText(Canvas& canvas, const std::string& text, int x, int y, int scale, Colour colour,
                    int gap = 2);

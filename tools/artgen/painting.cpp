@@ -142,6 +142,7 @@ void DrawText(Canvas& canvas, const TextShape& shape, float x0, float y0, const 
         if (g > 0) canvas.Add(x, y, look.glow_colour * (g * g));
       }
       canvas.Blend(x, y, colours::kBlack, look.outline + 0.5f - d);
+      if (d < look.outline) canvas.Unpin(x, y);  // no star shines through the letters
       float cover = Clamp01(0.5f - d);
       if (cover <= 0) continue;
       Colour face = look.face(Clamp01(py / shape.height()));

@@ -57,7 +57,8 @@ struct TextLook {
   float glow = 0.0f;      // pixels the glow reaches beyond the outline
   Colour glow_colour{40, 0, 0};
 };
-// Draws `shape` with its top left corner at (x, y).
+// Draws `shape` with its top left corner at (x, y); the letters and their
+// outline cover the stars pinned beneath them.
 void DrawText(Canvas& canvas, const TextShape& shape, float x, float y, const TextLook& look);
 
 // Copies hand-drawn pixels (pinned palette indices), each `scale` pixels

@@ -32,7 +32,7 @@ void CentredPixelText(Canvas& c, const std::string& text, int cx, int top, Colou
 
 // Pins the coloured pixels of `ship` with its top left corner at (left,
 // top), each as a block of `scale` x `scale` pixels.
-void PinShip(Canvas& c, const assets::IndexedImage& ship, int left, int top, int scale = 1) {
+void PinShip(Canvas& c, const assets::IndexedImage& ship, int left, int top, int scale) {
   for (int y = 0; y < ship.height; ++y)
     for (int x = 0; x < ship.width; ++x)
       if (int p = ship.at(x, y))
@@ -284,11 +284,14 @@ assets::IndexedImage TitleScreen() {
   look.glow_colour = {34, 0, 0};
   CentredText(c, "ORVANTIS", 160, 26, 44, look, 1.5f, 1.4f, 1.4f);
   CentredPixelText(c, "DEFENDER OF THE OUTER RIM", 160, 82, Colour{63, 40, 0}, 1, 2);
-  // The player's interceptor climbing away from the giant, and two raiders.
-  Glow(c, 190, 170, 14, Colour{40, 20, 0}, 2);
-  PinShip(c, PlayerShip(), 162, 120, 3);
-  PinShip(c, Raider(), 92, 97);
-  PinShip(c, Lancer(), 238, 104);
+  // The player's interceptor climbing away from the giant towards a raider
+  // and a lancer, all three at one scale so that they keep their sizes in
+  // the game to each other.
+  constexpr int kShipScale = 2;
+  Glow(c, 160, 172, 10, Colour{40, 20, 0}, 2);
+  PinShip(c, PlayerShip(), 141, 138, kShipScale);
+  PinShip(c, Raider(), 68, 100, kShipScale);
+  PinShip(c, Lancer(), 218, 98, kShipScale);
   return Quantize(c);
 }
 
