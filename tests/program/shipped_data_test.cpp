@@ -213,6 +213,15 @@ TEST_F(ShippedData, TheManualIsWholePagesOfFullRows) {
   EXPECT_NE(lines[24 + 18 - 1].text.find("LANCER"), std::string::npos);
 }
 
+TEST_F(ShippedData, TheManualKeepsAMarginOfOneColumnOnEachSide) {
+  std::vector<ShippedRecord> lines = ReadRecords(m_, "manual.dat");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& text = lines[i].text;
+    EXPECT_EQ(text[0], ' ') << "line " << i + 1 << ": " << text;
+    EXPECT_EQ(text.substr(39), " ") << "line " << i + 1 << ": " << text;
+  }
+}
+
 TEST_F(ShippedData, NoPageOfTheManualShowsAnythingOfTheMenu) {
   // The manual chosen from the menu, page after page, against the same
   // pages shown over a black screen.
@@ -248,6 +257,24 @@ TEST_F(ShippedData, CreditsAreTwentyFourRecordsOnTheFortyColumnGrid) {
   EXPECT_GE(shown, 5);
 }
 
+TEST_F(ShippedData, EveryCreditRowIsCentredOnTheFortyColumns) {
+  // The stretches of one row, from the first one's first character to the
+  // last one's last: as many blanks before them as after, or one fewer.
+  std::map<int, std::pair<int, int>> rows;  // row: first and last column
+  for (const ShippedRecord& r : ReadRecords(m_, "credits.dat", 24)) {
+    if (r.text.empty()) continue;
+    const int last = r.column + int(r.text.size()) - 1;
+    auto it = rows.try_emplace(r.row, r.column, last).first;
+    it->second = {std::min<int>(it->second.first, r.column), std::max(it->second.second, last)};
+  }
+  ASSERT_GE(rows.size(), 5u);
+  for (const auto& [row, span] : rows) {
+    const int before = span.first - 1, after = 40 - span.second;
+    EXPECT_TRUE(after == before || after == before + 1)
+        << "row " << row << ": " << before << " blanks before, " << after << " after";
+  }
+}
+
 TEST_F(ShippedData, TheClosingScreenLeavesThePlayTimeLineFree) {
   std::vector<ShippedRecord> records = ReadRecords(m_, "fwrem.dat");
   ASSERT_FALSE(records.empty());
@@ -261,6 +288,37 @@ TEST_F(ShippedData, TheClosingScreenLeavesThePlayTimeLineFree) {
       EXPECT_TRUE(last < 10 || r.column > 75) << r.text;
     }
   }
+}
+
+TEST_F(ShippedData, TheClosingBoxIsCentredAndHoldsThePlayTimeReportInLineWithItsText) {
+  constexpr uint8_t kSide = 186, kDivider = 199;  // the box's double and joining sides
+  ShowPlayTime(rig_.state);
+  const Display& d = m_.display();
+  auto blank = [&](int row, int column) { return d.Cell(row, column).character == ' '; };
+  int left = 1, right = 80;
+  while (left < 80 && blank(1, left)) ++left;
+  while (right > 1 && blank(1, right)) --right;
+  EXPECT_EQ(left - 1, 80 - right) << "the box spans columns " << left << " to " << right;
+  // The report, from row 5, column 10, lies inside the box's sides with all
+  // the room the closing text leaves it (to column 75).
+  EXPECT_EQ(d.Cell(5, left).character, kSide);
+  EXPECT_EQ(d.Cell(5, right).character, kSide);
+  EXPECT_LT(left, 10);
+  EXPECT_GT(right, 75);
+  EXPECT_EQ(TextAt(d, 5, 10, 29), " You have played Orvantis for");
+  // Every row of text in the box starts where the report's first word does.
+  int bottom = 5, text_rows = 0;
+  while (bottom < 25 && !blank(bottom + 1, left)) ++bottom;
+  for (int row = 2; row < bottom; ++row) {
+    if (row == 5 || d.Cell(row, left).character == kDivider) continue;
+    EXPECT_EQ(d.Cell(row, left).character, kSide) << "row " << row;
+    int first = left + 1;
+    while (first < right && blank(row, first)) ++first;
+    if (first == right) continue;
+    ++text_rows;
+    EXPECT_EQ(first, 11) << "row " << row;
+  }
+  EXPECT_GE(text_rows, 3);
 }
 
 TEST_F(ShippedData, TheHallOfFameIsSevenEntriesBestFirstWithoutLineBreaks) {
