@@ -178,5 +178,65 @@ TEST(ControlsTest, KeysReachTheirHandlersThroughTheSlotsAndRepeatFast) {
   EXPECT_TRUE(SameScreen(r.Snap(), WithImage(background, s.PlayerImage, 0, s.ShipX[0], 119, true)));
 }
 
+// A key acts only when pressed with no Ctrl, Alt or Shift held: while Ctrl
+// is held the arrows do not steer and Ctrl's own repeats do not fire again;
+// and any press takes over the key repeat from a held arrow.
+TEST(ControlsTest, HeldCtrlNeitherSteersNorFiresAgainAndAnyPressStopsAHeldArrow) {
+  GameRig r;
+  SharedState& s = r.state;
+  StartPlay(r);
+  EnableGameKeys(s);
+  int fired = 0;
+  r.machine.SetKeyHandler(19, [&] {
+    ++fired;
+    OnFire(s);
+  });
+  auto run_until = [&](Nanos when) {
+    while (r.machine.clock() < when) r.machine.Timer();
+  };
+  Nanos start = r.machine.clock();
+  r.host.PressAt(start + Seconds(0.01), keys::LeftCtrl, Seconds(1.0));
+  r.host.PressAt(start + Seconds(0.2), keys::Right, Seconds(0.5));
+  run_until(start + Seconds(1.1));
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(s.ShipX[0], 150);
+
+  // Ctrl pressed while Right is held: the ship stops until Right is pressed again.
+  start = r.machine.clock();
+  r.host.PressAt(start + Seconds(0.01), keys::Right, Seconds(1.0));
+  r.host.PressAt(start + Seconds(0.5), keys::LeftCtrl);
+  run_until(start + Seconds(0.55));
+  const int stopped_at = s.ShipX[0];
+  EXPECT_GT(stopped_at, 150);
+  run_until(start + Seconds(1.1));
+  EXPECT_EQ(s.ShipX[0], stopped_at);
+  EXPECT_EQ(fired, 2);
+}
+
+TEST(ControlsTest, CapsLockOrNumLockSwitchesEveryGameKeyOffUntilPressedAgain) {
+  for (const ScriptKey& lock : {ScriptKey{58, false, std::nullopt}, ScriptKey{69, false, std::nullopt}}) {
+    SCOPED_TRACE(lock.scan == 58 ? "Caps Lock" : "Num Lock");
+    GameRig r;
+    SharedState& s = r.state;
+    StartPlay(r);
+    EnableGameKeys(s);
+    auto tap = [&](const ScriptKey& key) {
+      r.host.PressAt(r.machine.clock(), key, 0);
+      NextTick(r.machine);
+    };
+    tap(lock);
+    for (const ScriptKey& key : {keys::Left, keys::LeftCtrl, keys::LeftAlt, keys::Esc}) tap(key);
+    EXPECT_EQ(s.ShipX[0], 150);
+    EXPECT_EQ(s.ShotActive[0], 0);
+    EXPECT_EQ(s.Bombs, 3);
+    EXPECT_EQ(s.GameOver, 0);
+    tap(lock);
+    for (const ScriptKey& key : {keys::Left, keys::LeftCtrl, keys::Esc}) tap(key);
+    EXPECT_EQ(s.ShipX[0], 141);
+    EXPECT_EQ(s.ShotActive[0], 1);
+    EXPECT_EQ(s.GameOver, 1);
+  }
+}
+
 }  // namespace
 }  // namespace orv::test

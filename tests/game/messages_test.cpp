@@ -97,6 +97,32 @@ TEST(MessagesTest, AnArrowKeyLeavesItsSecondCharacterForTheNextMessage) {
   EXPECT_THROW(ShowMessage(s, "Pause"), ScriptEnded);  // now it waits
 }
 
+TEST(MessagesTest, AKeyPressedWhileTheTextFadesOutClosesTheNextMessage) {
+  GameRig r;
+  SharedState& s = r.state;
+  StartPlay(r);
+  EnableGameKeys(s);
+  // A letter pressed as soon as the fade-out has begun (entry 16 has been
+  // at its brightest and is dimming), while the game's keys are still off.
+  bool brightest = false;
+  int pressed_at_green = -1;
+  r.host.on_poll = [&](std::vector<HostEvent>&) {
+    const int green = r.machine.display().palette()[16].green;
+    brightest = brightest || green == 60;
+    if (brightest && green < 60 && pressed_at_green < 0) {
+      pressed_at_green = green;
+      r.host.PressAt(r.host.Now(), keys::Char('x'), 0);
+    }
+  };
+  r.host.Press(keys::Char('q'));
+  ShowMessage(s, "Pause");
+  ASSERT_TRUE(r.host.ScriptDone());
+  EXPECT_GT(pressed_at_green, 20);
+  r.host.on_poll = nullptr;
+  ShowMessage(s, "Pause");  // closed at once by the letter
+  EXPECT_THROW(ShowMessage(s, "Pause"), ScriptEnded);  // now it waits
+}
+
 TEST(MessagesTest, UnknownKindsEndOnTheErrorScreen) {
   for (auto [kind, lives] : {std::pair{"pause", 3}, std::pair{"Lives", 4}, std::pair{"Lives", 0}}) {
     SCOPED_TRACE(std::string(kind) + " " + std::to_string(lives));
