@@ -87,6 +87,10 @@ class Machine {
   void RunCommand(const std::string& command);
 
   // ---- Clock and random numbers ----
+  // The time of day at which the current clock tick began, in seconds and
+  // whole hundredths (h * 3600 + m * 60 + s + hundredths / 100). It is the
+  // time of day at start plus the machine's clock since, and runs on past
+  // midnight (24:00:00.05 reads 86400.05), so that differences stay right.
   float Timer();
   float Random();
   void Randomize(double seed);

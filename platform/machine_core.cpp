@@ -172,6 +172,22 @@ int64_t TickAt(double time_of_day_at_start, Nanos t) {
   return static_cast<int64_t>(std::floor(seconds / kClockTickSeconds));
 }
 
+// The clock's reading during a tick: the time of day at which the tick
+// begins, in hours, minutes, seconds and hundredths (truncated), as
+// seconds. The hours go on past 23, so that the clock does not fall back
+// at midnight.
+float ClockReading(int64_t tick) {
+  // The tick's start in hundredths, exactly: tick * 65536 / 1193180 s.
+  const int64_t hundredths = tick * 6553600 / 1193180;
+  const int64_t hours = hundredths / 360000;
+  const int64_t minutes = hundredths / 6000 % 60;
+  const int64_t seconds = hundredths / 100 % 60;
+  const double reading = static_cast<double>(hours) * 3600 + static_cast<double>(minutes) * 60 +
+                         static_cast<double>(seconds) +
+                         static_cast<double>(hundredths % 100) / 100;
+  return static_cast<float>(reading);
+}
+
 }  // namespace
 
 int64_t Machine::CurrentTick() const { return TickAt(time_of_day_at_start_, clock_); }
@@ -208,7 +224,7 @@ float Machine::Timer() {
     last_tick_read_ = tick;
     quiet_polls_ = 0;  // a new tick is news
   }
-  return static_cast<float>(static_cast<double>(last_tick_read_) * kClockTickSeconds);
+  return ClockReading(last_tick_read_);
 }
 
 // ---- Random numbers ----
