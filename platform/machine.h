@@ -11,9 +11,9 @@
 //
 // Time: each operation costs emulated time (pacing.h); the machine waits
 // whenever its clock runs ahead of the host's, and presents the screen at
-// most once a frame while it waits. A program that polls the clock or the
-// keyboard without anything changing is put to sleep until the next tick,
-// key or frame: the machine never busy-waits.
+// most once a frame while it waits. A program that polls the clock, the
+// keyboard or both, in any mix, without anything changing is put to sleep
+// until the next tick, key or frame: the machine never busy-waits.
 //
 // Inputs: everything that can make one run differ from another goes
 // through the machine's journal (journal.h), which records a run or
@@ -87,6 +87,10 @@ class Machine {
   void RunCommand(const std::string& command);
 
   // ---- Clock and random numbers ----
+  // The time of day at which the current clock tick began, in seconds and
+  // whole hundredths (h * 3600 + m * 60 + s + hundredths / 100). It is the
+  // time of day at start plus the machine's clock since, and runs on past
+  // midnight (24:00:00.05 reads 86400.05), so that differences stay right.
   float Timer();
   float Random();
   void Randomize(double seed);
@@ -118,10 +122,13 @@ class Machine {
   uint64_t boundaries() const { return boundaries_; }
 
  private:
-  // The step boundary at the start of every operation. Clock reads and
-  // keyboard polls say what they are, for the idle detection.
-  enum class Operation { Other, Timer, ReadKey };
+  // The step boundary at the start of every operation. Polls (clock reads,
+  // keyboard reads, end of file tests) say what they are, for the idle
+  // detection: any other operation is something happening.
+  enum class Operation { Other, Poll };
   void Step(Operation op = Operation::Other);
+  // A poll found nothing new: counts it, and sleeps once there were many.
+  void QuietPoll();
   // Takes the host's pending events into the keyboard.
   void TakeInput();
   void RunHandler(int slot);
@@ -163,10 +170,16 @@ class Machine {
   double time_of_day_at_start_ = 0;
   bool in_error_trap_ = false;
 
-  // Idle detection.
+  // Idle detection. What the running loop polls, since the last other
+  // operation of the routine that runs it (a key handler is a routine of
+  // its own: the polls of the loop it interrupts are kept for that loop).
+  struct Polling {
+    bool clock = false;
+    bool keys = false;
+  };
+  Polling polling_;
+  int quiet_polls_ = 0;  // polls in a row that found nothing new
   int64_t last_tick_read_ = -1;
-  int same_tick_reads_ = 0;
-  int empty_key_reads_ = 0;
 
   uint32_t random_state_ = 327680;
 

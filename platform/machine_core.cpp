@@ -18,11 +18,12 @@ namespace {
 constexpr Nanos kMaxLag = 100 * kMillisecond;
 // Emulated time may run this far ahead of the host before the machine waits.
 constexpr Nanos kPaceSlack = 2 * kMillisecond;
-// Reads of one clock tick, with nothing else done in between, before the
-// machine sleeps until the next tick. A pass of the game loop reads the
-// clock two to four times.
-constexpr int kIdleTimerReads = 32;
-// Empty ReadKey results in a row before the machine sleeps until input.
+// Polls in a row (clock reads within one tick, empty keyboard reads, end of
+// file tests), with nothing else done in between, before the machine
+// sleeps. A pass of the game loop reads the clock four to six times.
+constexpr int kIdlePolls = 32;
+// Empty keyboard reads in a row, in a loop that reads nothing else, before
+// the machine sleeps until input: nothing but input can change them.
 constexpr int kIdleKeyReads = 2;
 
 }  // namespace
@@ -41,8 +42,11 @@ Machine::~Machine() = default;
 
 void Machine::Step(Operation op) {
   ++boundaries_;
-  if (op != Operation::Timer) same_tick_reads_ = 0;
-  if (op != Operation::ReadKey) empty_key_reads_ = 0;
+  if (op == Operation::Other) {
+    // The program does something: whatever it polled so far has changed.
+    quiet_polls_ = 0;
+    polling_ = {};
+  }
 
   std::optional<Nanos> jump;
   if (Nanos now = host_.Now(); now - clock_ > kMaxLag) jump = now;  // the machine fell behind
@@ -81,6 +85,10 @@ void Machine::TakeInput() {
 }
 
 void Machine::RunHandler(int slot) {
+  // The handler is a routine of its own between two steps of a loop: what
+  // that loop polls is kept for it.
+  const Polling interrupted = polling_;
+  polling_ = {};
   keyboard_.BeginHandler(slot);
   try {
     keyboard_.Handler(slot)();
@@ -89,6 +97,7 @@ void Machine::RunHandler(int slot) {
     throw;
   }
   keyboard_.EndHandler(slot);
+  polling_ = interrupted;
 }
 
 // ---- Time ----
@@ -163,6 +172,22 @@ int64_t TickAt(double time_of_day_at_start, Nanos t) {
   return static_cast<int64_t>(std::floor(seconds / kClockTickSeconds));
 }
 
+// The clock's reading during a tick: the time of day at which the tick
+// begins, in hours, minutes, seconds and hundredths (truncated), as
+// seconds. The hours go on past 23, so that the clock does not fall back
+// at midnight.
+float ClockReading(int64_t tick) {
+  // The tick's start in hundredths, exactly: tick * 65536 / 1193180 s.
+  const int64_t hundredths = tick * 6553600 / 1193180;
+  const int64_t hours = hundredths / 360000;
+  const int64_t minutes = hundredths / 6000 % 60;
+  const int64_t seconds = hundredths / 100 % 60;
+  const double reading = static_cast<double>(hours) * 3600 + static_cast<double>(minutes) * 60 +
+                         static_cast<double>(seconds) +
+                         static_cast<double>(hundredths % 100) / 100;
+  return static_cast<float>(reading);
+}
+
 }  // namespace
 
 int64_t Machine::CurrentTick() const { return TickAt(time_of_day_at_start_, clock_); }
@@ -177,20 +202,29 @@ Nanos Machine::TickStart(int64_t tick) const {
   return start;
 }
 
+// Polls that find nothing new are counted; past the limit the machine
+// sleeps until what is polled can change: a loop that reads the clock
+// until the next tick, any other until input. Every such wait also ends at
+// a key or a key's repeat, and shows the screen when a frame is due. A loop
+// that polls the keyboard waits for a key, whatever else it polls.
+void Machine::QuietPoll() {
+  const bool keys_only = polling_.keys && !polling_.clock;
+  if (++quiet_polls_ < (keys_only ? kIdleKeyReads : kIdlePolls)) return;
+  quiet_polls_ = 0;
+  const Nanos until = polling_.clock ? std::max(clock_, TickStart(CurrentTick() + 1)) : kForever;
+  const WaitReason reason = polling_.clock && !polling_.keys ? WaitReason::Tick : WaitReason::Key;
+  if (Idle(until, reason)) TakeInput();
+}
+
 float Machine::Timer() {
-  Step(Operation::Timer);
-  int64_t tick = CurrentTick();
-  if (tick == last_tick_read_ && ++same_tick_reads_ >= kIdleTimerReads) {
-    // Nothing but clock reads for a while: sleep until the next tick (or a key).
-    same_tick_reads_ = 0;
-    if (Idle(std::max(clock_, TickStart(tick + 1)), WaitReason::Tick)) TakeInput();
-    tick = CurrentTick();
-  }
-  if (tick != last_tick_read_) {
+  Step(Operation::Poll);
+  polling_.clock = true;
+  if (CurrentTick() == last_tick_read_) QuietPoll();
+  if (int64_t tick = CurrentTick(); tick != last_tick_read_) {
     last_tick_read_ = tick;
-    same_tick_reads_ = 0;
+    quiet_polls_ = 0;  // a new tick is news
   }
-  return static_cast<float>(static_cast<double>(tick) * kClockTickSeconds);
+  return ClockReading(last_tick_read_);
 }
 
 // ---- Random numbers ----
@@ -242,15 +276,11 @@ void Machine::SetKeyboardFlags(int mask) {
 }
 
 std::string Machine::ReadKey() {
-  Step(Operation::ReadKey);
+  Step(Operation::Poll);
+  polling_.keys = true;
   std::string key = keyboard_.ReadKey();
-  if (!key.empty()) {
-    empty_key_reads_ = 0;
-  } else if (++empty_key_reads_ >= kIdleKeyReads) {
-    // The program polls an empty keyboard: sleep until something arrives.
-    empty_key_reads_ = 0;
-    if (Idle(kForever, WaitReason::Key)) TakeInput();
-  }
+  if (key.empty()) QuietPoll();
+  else quiet_polls_ = 0;
   return key;
 }
 
@@ -315,8 +345,11 @@ void Machine::CloseFile(int channel) {
 }
 
 bool Machine::AtEndOfFile(int channel) {
-  Step();
-  return files_.AtEndOfFile(channel);
+  // Nothing but a read changes the answer: a poll like any other.
+  Step(Operation::Poll);
+  const bool at_end = files_.AtEndOfFile(channel);
+  QuietPoll();
+  return at_end;
 }
 
 void Machine::ReadItem(int channel, int16_t& value) {

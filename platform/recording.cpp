@@ -15,7 +15,10 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kMagic = "orvantis-recording";
-constexpr std::string_view kVersion = "1";
+// The version of the format this build writes and reads. Version 1 came
+// before the clock read whole hundredths: its runs go otherwise now.
+constexpr std::string_view kVersion = "2";
+constexpr std::string_view kOlderVersions[] = {"1"};
 // Clocks and counts beyond these come from no run. Beyond a few days the
 // program's single-precision clock readings grow so coarse that a game
 // would crawl through its steps; a recording that claims such times would
@@ -97,9 +100,15 @@ class Reader {
     if (!rest_.starts_with(kMagic)) throw BrokenRecording("this is not an Orvantis recording");
     NextLine();
     if (Word() != kMagic) throw BrokenRecording("this is not an Orvantis recording");
-    if (Field("the version") != kVersion || fields_.size() != 2)
-      throw Broken("version " + std::string(fields_.size() > 1 ? fields_[1] : "") +
-                   " of the format is not known (this build reads version 1)");
+    const std::string version(Field("the version"));
+    const std::string reads = " (this build reads version " + std::string(kVersion) + ")";
+    for (std::string_view older : kOlderVersions)
+      if (version == older && fields_.size() == 2)
+        throw Broken("the recording was made by an older build of the game (version " + version +
+                     " of the format); the game's clock has changed since, so its run would "
+                     "not go as recorded and cannot be replayed" + reads);
+    if (version != kVersion || fields_.size() != 2)
+      throw Broken("version " + version + " of the format is not known" + reads);
     if (rest_.empty()) throw Broken("the recording ends after its first line");
     NextLine();
     if (Word() != "start") throw Broken("the second line must be \"start\"");

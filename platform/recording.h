@@ -8,7 +8,10 @@
 // machine's clock, at most 14 days. The counts (step, wait, intake) start at 1 and grow from
 // line to line of each kind, and the clocks never go back along the file.
 //
-//   orvantis-recording 1           the first line: the format, version 1
+//   orvantis-recording 2           the first line: the format, version 2
+//                                  (version 1 is refused: its runs were
+//                                  made before the clock read whole
+//                                  hundredths, and go otherwise now)
 //   start TIME CLOCK               the second line: the time of day at start
 //                                  (seconds since midnight, a decimal
 //                                  fraction) and the machine clock at start

@@ -279,7 +279,21 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
   EXPECT_EQ(replay_dir.Read("out/highscre.dat"), recorded.highscores);
   EXPECT_FALSE(replay_dir.Exists("gameback.gra"));
 
-  WriteRecording(RecordingLines().substr(0, 30));
+  // A recording of an older build, before the clock read whole hundredths.
+  const std::string lines = RecordingLines();
+  EXPECT_EQ(lines.substr(0, lines.find('\n')), "orvantis-recording 2");
+  WriteRecording("orvantis-recording 1" + lines.substr(lines.find('\n')));
+  const Command older =
+      RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
+  EXPECT_EQ(older.status, 1);
+  EXPECT_EQ(older.out, "");
+  EXPECT_EQ(replay_dir.Read("stderr.txt"),
+            "orvantis: " + recording.string() +
+                ": line 1: the recording was made by an older build of the game (version 1 of "
+                "the format); the game's clock has changed since, so its run would not go as "
+                "recorded and cannot be replayed (this build reads version 2)\n");
+
+  WriteRecording(lines.substr(0, 30));
   const Command broken =
       RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
   EXPECT_EQ(broken.status, 1);

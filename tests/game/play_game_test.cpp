@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "tests/game/game_rig.h"
 
@@ -221,6 +223,80 @@ TEST(PlayGameTest, LevelRisesAtTheFifteenthStart) {
   EXPECT_EQ(s.EnemiesThisLevel, 0);
   EXPECT_TRUE(ShowsText(r.Snap(), 24, 14, "2", 3));
   EXPECT_EQ(s.GameOver, 0);
+}
+
+// ---- The shots' pace ----
+
+// The flight of a player's shot fired from (150, 124): 25 steps of 5 pixels
+// to the top. A step runs at the first pass at which the clock's reading is
+// more than 0.05 past that of the last step. The readings of two ticks in a
+// row differ by 5 or 6 hundredths, and 5 hundredths count as more than 0.05
+// only where single precision rounds the difference up, which depends on
+// the time of day: some ticks go by without a step.
+struct ShotFlight {
+  const char* when;
+  int64_t tick;                // the tick in which the shot is fired
+  std::vector<int64_t> steps;  // each step's reading, in hundredths since midnight
+  int ticks;                   // ticks from the first step to the last
+};
+
+// Worked out by hand, tick by tick, from the readings of the clock.
+const ShotFlight kShotFlights[] = {
+    // 0:00:04.99 on: readings near 5 s, rounded to 2^-21 s; 5.05 - 4.99 is
+    // 0.0600004, 5.10 - 5.05 is 0.0499997: no step at 5.10.
+    {"five seconds after midnight",
+     91,
+     {499, 505, 516, 521, 527, 532, 538, 549, 554, 560, 565, 571, 576,
+      582, 593, 598, 604, 609, 615, 626, 637, 642, 648, 653, 659},
+     30},
+    // 12:00:00.05 on: readings rounded to 1/256 s, 5 hundredths become
+    // 13/256 (more than 0.05) or 12/256 (not).
+    {"noon",
+     786521,
+     {4320005, 4320010, 4320016, 4320021, 4320027, 4320032, 4320038, 4320043, 4320049,
+      4320054, 4320060, 4320071, 4320076, 4320082, 4320087, 4320093, 4320098, 4320104,
+      4320109, 4320115, 4320120, 4320126, 4320137, 4320142, 4320148},
+     27},
+    // 23:59:59.44 on, through midnight: readings rounded to 1/128 s, 5
+    // hundredths become 7/128 (more than 0.05) or 6/128 (not).
+    {"late evening, through midnight",
+     1573030,
+     {8639944, 8639950, 8639961, 8639972, 8639977, 8639983, 8639988, 8639994, 8639999,
+      8640005, 8640010, 8640016, 8640021, 8640027, 8640038, 8640049, 8640060, 8640071,
+      8640082, 8640093, 8640104, 8640109, 8640115, 8640120, 8640126},
+     34},
+};
+
+TEST(PlayGameTest, AShotStepsWhenTheClockHasMovedOnByMoreThanFiveHundredths) {
+  for (const ShotFlight& flight : kShotFlights) {
+    SCOPED_TRACE(flight.when);
+    // The game is under way 5 s after the start; the shot is fired then,
+    // within its tick.
+    const double fired = (static_cast<double>(flight.tick) + 0.5) * kClockTickSeconds;
+    GameRig r(fired - 5);
+    SharedState& s = r.state;
+    s.EnemyStepTime[1] = s.EnemyStepTime[2] = 1e30f;  // no enemy ever starts
+    std::vector<int64_t> steps;
+    float last_step = 0;
+    bool left = false;
+    r.host.on_poll = [&](std::vector<HostEvent>& events) {
+      if (s.ShotStepTime != last_step) {
+        last_step = s.ShotStepTime;
+        steps.push_back(std::llround(static_cast<double>(last_step) * 100));
+      }
+      if (!left && steps.size() == 25 && s.ShotActive[0] == 0) {
+        left = true;
+        Tap(events, keys::Esc);
+      }
+    };
+    r.host.Press(keys::Space);  // closes "You have 3 lives"
+    r.host.PressAt(Seconds(5), keys::LeftCtrl);
+    PlayGame(s);
+    EXPECT_EQ(steps, flight.steps);
+    int ticks = 1;
+    for (size_t i = 1; i < steps.size(); ++i) ticks += steps[i] - steps[i - 1] <= 6 ? 1 : 2;
+    EXPECT_EQ(ticks, flight.ticks);
+  }
 }
 
 }  // namespace

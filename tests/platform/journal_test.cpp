@@ -110,6 +110,52 @@ TEST(JournalTest, AClosedWindowEndsTheReplayWhereItEndedTheRecordedRun) {
   EXPECT_EQ(replayed, "ab");
 }
 
+// Polls the keyboard and the clock in turn until three keys have come,
+// noting each with the clock's reading, then ends.
+void PollKeysAndClock(Machine& m, std::string& seen) {
+  for (int keys = 0; keys < 3;) {
+    const std::string key = m.ReadKey();
+    const float reading = m.Timer();
+    if (key.empty()) continue;
+    seen += key + "@" + std::to_string(reading) + " ";
+    ++keys;
+  }
+  m.EndProgram();
+}
+
+TEST(JournalTest, ALoopThatPollsKeysAndClockSleepsAndReplaysTheSame) {
+  TempDir dir;
+  std::string recorded;
+  Nanos clock = 0;
+  uint64_t steps = 0;
+  {
+    HeadlessHost host;
+    host.PressAt(kSecond, ScriptKey{30, false, 'a'}, 550 * kMillisecond);  // it repeats once
+    host.PressAfter(2 * kSecond, ScriptKey{48, false, 'b'});
+    Recorder recorder("run.rec");
+    Machine m(host, &recorder);
+    EXPECT_EQ(RunEndName(host.Run(m, [&] { PollKeysAndClock(m, recorded); })),
+              std::string("ProgramEnd"));
+    clock = m.clock();
+    steps = m.boundaries();
+  }
+  // The press, its one repeat, and the other key two seconds after; the
+  // loop slept tick by tick in between (about 65 ticks, each a few dozen
+  // polls), where it used to poll without end.
+  EXPECT_EQ(recorded.substr(0, 2), "a@");
+  EXPECT_EQ(recorded.find("a@", 2), recorded.find(' ') + 1);
+  EXPECT_NE(recorded.find("b@"), std::string::npos);
+  EXPECT_LT(steps, 100u * 65);
+
+  HeadlessHost host;
+  Replay replay(LoadRecording("run.rec"), host);
+  std::string replayed;
+  EXPECT_EQ(replay.Run([&](Machine& m) { PollKeysAndClock(m, replayed); }), JournalEnd::Program);
+  EXPECT_EQ(replayed, recorded);
+  EXPECT_EQ(replay.machine().clock(), clock);
+  EXPECT_EQ(replay.machine().boundaries(), steps);
+}
+
 TEST(JournalTest, TheReplayHostKeepsTheRecordedTimeAndDropsTheKeys) {
   HeadlessHost inner;
   inner.PressAt(2 * kSecond, ScriptKey{30, false, 'a'});

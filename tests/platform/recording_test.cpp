@@ -81,8 +81,8 @@ TEST(RecordingTest, WhatTheRecorderWritesReadsBackTheSame) {
 }
 
 TEST(RecordingTest, ARecordingWithoutItsEndAndOneWithCrLfLinesRead) {
-  EXPECT_FALSE(ReadRecording("orvantis-recording 1\nstart 100.5 0\nidle 1 5\n").end);
-  const Recording r = ReadRecording("orvantis-recording 1\r\nstart 100.5 0\r\nend program 9\r\n");
+  EXPECT_FALSE(ReadRecording("orvantis-recording 2\nstart 100.5 0\nidle 1 5\n").end);
+  const Recording r = ReadRecording("orvantis-recording 2\r\nstart 100.5 0\r\nend program 9\r\n");
   EXPECT_EQ(r.time_of_day, 100.5);
   EXPECT_EQ(r.end->step, 9u);
 }
@@ -94,16 +94,20 @@ struct Broken {
 };
 
 TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
-  const std::string head = "orvantis-recording 1\nstart 43200 0\n";
+  const std::string head = "orvantis-recording 2\nstart 43200 0\n";
   const std::vector<Broken> cases = {
       {"empty file", "", "the file is empty: no recording"},
       {"foreign file", std::string("GIF89a\x01\x00\x00\x00", 10),
        "this is not an Orvantis recording"},
       {"foreign text", "hello world\n", "this is not an Orvantis recording"},
-      {"other version", "orvantis-recording 2\nstart 0 0\n",
-       "line 1: version 2 of the format is not known (this build reads version 1)"},
-      {"header only", "orvantis-recording 1\n", "line 1: the recording ends after its first line"},
-      {"no start", "orvantis-recording 1\nidle 1 5\n", "line 2: the second line must be \"start\""},
+      {"newer version", "orvantis-recording 3\nstart 0 0\n",
+       "line 1: version 3 of the format is not known (this build reads version 2)"},
+      {"older version", "orvantis-recording 1\nstart 43200 0\nend program 3\n",
+       "line 1: the recording was made by an older build of the game (version 1 of the format); "
+       "the game's clock has changed since, so its run would not go as recorded and cannot be "
+       "replayed (this build reads version 2)"},
+      {"header only", "orvantis-recording 2\n", "line 1: the recording ends after its first line"},
+      {"no start", "orvantis-recording 2\nidle 1 5\n", "line 2: the second line must be \"start\""},
       {"truncated line", head + "keys 4 700 d57c3",
        "line 3: the line is cut short (it has no line end): the recording is truncated"},
       {"truncated header", "orvantis-recording",
@@ -120,8 +124,8 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
       {"count repeated", head + "idle 2 5\nidle 2 6\n", "line 4: wait 2 does not come after 2"},
       {"clock goes back", head + "idle 1 100\nkeys 1 50 r\n",
        "line 4: the clock 50 goes back (it was 100)"},
-      {"bad time of day", "orvantis-recording 1\nstart nan 0\n", "line 2: bad time of day \"nan\""},
-      {"time of day past midnight", "orvantis-recording 1\nstart 90000 0\n",
+      {"bad time of day", "orvantis-recording 2\nstart nan 0\n", "line 2: bad time of day \"nan\""},
+      {"time of day past midnight", "orvantis-recording 2\nstart 90000 0\n",
        "line 2: bad time of day \"90000\""},
       {"no events", head + "keys 1 5\n", "line 3: the line ends before an event"},
       {"bad event", head + "keys 1 5 z9\n", "line 3: bad event \"z9\""},
