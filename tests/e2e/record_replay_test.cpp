@@ -130,8 +130,8 @@ int CountLines(const std::string& text, const std::string& word) {
 class RecordReplayTest : public ::testing::Test {
  protected:
   RecordReplayTest() : recording(recorded_dir.path() / "run.rec") {
-    recorded_dir.CopyGameFiles();
-    replay_dir.CopyGameFiles();
+    recorded_dir.CopyShippedFiles();
+    replay_dir.CopyShippedFiles();
     recorded_dir.Write("highscre.dat", BlankHighScores());
   }
   void WriteRecording(const std::string& lines) const { recorded_dir.Write("run.rec", lines); }

@@ -20,7 +20,7 @@ using namespace orv::testing;
 // A working directory holding copies of the shipped files.
 class ShippedData : public ::testing::Test {
  protected:
-  void SetUp() override { dir_.CopyGameFiles(); }
+  void SetUp() override { dir_.CopyShippedFiles(); }
   TempDir dir_;
   Rig rig_;
   Machine& m_ = rig_.machine;

@@ -20,6 +20,7 @@
 
 #include "platform/headless/captures.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
 #include "tests/window/x_session.h"
@@ -43,16 +44,12 @@ class ScratchDir {
   fs::path path_;
 };
 
-// The game's directory as the build makes it, copied, with its own hall
-// of fame and without what an earlier run there may have left.
+// The game as the build ships it, copied, with a hall of fame of its own.
 fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
   const fs::path game = into / "game";
   fs::create_directory(game);
-  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR)) {
-    const std::string name = e.path().filename().string();
-    if (e.is_regular_file() && name != "gameback.gra" && !name.starts_with("orvantis-"))
-      fs::copy_file(e.path(), game / name);
-  }
+  fs::copy_file(fs::path(ORV_GAME_DIR) / "orvantis", game / "orvantis");
+  CopyShippedFiles(game);
   std::ofstream(game / "highscre.dat", std::ios::binary) << high_scores;
   return game;
 }
