@@ -237,6 +237,7 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   const std::string out = game.Out();
   const std::regex report("You have played Orvantis for (\\d+) minute\\(s\\) and (\\d+) second\\(s\\)");
   EXPECT_TRUE(std::regex_search(out, report)) << out;
+  EXPECT_FALSE(out.ends_with("\n\n")) << "empty rows at the end:\n" << out;
 
   // The window stays until a key is pressed; then the game ends with 0.
   EXPECT_TRUE(game.process().running());
