@@ -95,9 +95,9 @@ void RunGame(orv::Machine& machine) {
 }
 
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
-  std::string error;
+  std::vector<std::string> error;
   std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options.sdl, error);
-  if (!host) std::cerr << "orvantis: cannot open a window: " << error << "\n";
+  for (const std::string& line : error) std::cerr << "orvantis: " << line << "\n";
   return host;
 }
 

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 class BuildFolders : public TempDir {
  public:
   BuildFolders() {
-    for (const char* folder : {"data", "game", "game-installed"}) fs::create_directory(path() / folder);
+    for (const char* folder : {"data", "game", "game-installed"})
+      fs::create_directory(path() / folder);
     orv::CopyShippedFiles(path() / "data");
     Write("data/highscre.dat", BlankHighScores());
     PutAllIntoTheGame();
@@ -90,8 +91,9 @@ TEST(GameFolderTest, AGamePlayedThereIsKeptByARebuildAndUnseenByTheTests) {
   // The tests' copy is the shipped files and nothing else.
   TempDir copy;
   CopyShippedFiles(copy.path(), build.path() / "data");
-  EXPECT_EQ(Sorted(copy.Names()),
-            Sorted(std::vector<std::string>(std::begin(kShippedDataFiles), std::end(kShippedDataFiles))));
+  const std::vector<std::string> shipped(std::begin(kShippedDataFiles),
+                                         std::end(kShippedDataFiles));
+  EXPECT_EQ(Sorted(copy.Names()), Sorted(shipped));
   for (const char* name : kShippedDataFiles)
     EXPECT_EQ(copy.Read(name), build.Read(std::string("data/") + name)) << name;
 }

@@ -274,22 +274,40 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
 }
 
 TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
-  ScratchDir scratch;
-  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
-  const fs::path runtime = scratch.path() / "runtime";  // no display server's socket here
-  fs::create_directory(runtime);
-  ChildOptions options;
-  options.directory = dir;
-  options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
-  options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  options.out = scratch.path() / "stdout.txt";
-  options.err = scratch.path() / "stderr.txt";
-  ChildProcess game({(dir / "orvantis").string()}, options);
-  EXPECT_EQ(game.WaitExit(Seconds(30)), 1);
-  EXPECT_EQ(ReadWholeFile(options.out), "");
-  EXPECT_NE(ReadWholeFile(options.err).find("orvantis: cannot open a window: "), std::string::npos)
-      << ReadWholeFile(options.err);
-  EXPECT_FALSE(fs::exists(dir / "gameback.gra"));
+  const struct {
+    const char* display;  // none: unset
+    const char* first_line;
+  } cases[] = {
+      {nullptr,
+       "orvantis: no display found: DISPLAY and WAYLAND_DISPLAY are not set, so there is no "
+       "desktop to open the window on\n"},
+      {":4242",  // no X server there
+       "orvantis: no display found: the display server of DISPLAY=:4242 cannot be reached or "
+       "refused the connection\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "DISPLAY unset");
+    ScratchDir scratch;
+    const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+    const fs::path runtime = scratch.path() / "runtime";  // no display server's socket here
+    fs::create_directory(runtime);
+    ChildOptions options;
+    options.directory = dir;
+    options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (c.display) options.environment["DISPLAY"] = c.display;
+    else options.unset.push_back("DISPLAY");
+    options.out = scratch.path() / "stdout.txt";
+    options.err = scratch.path() / "stderr.txt";
+    ChildProcess game({(dir / "orvantis").string()}, options);
+    EXPECT_EQ(game.WaitExit(Seconds(30)), 1);
+    EXPECT_EQ(ReadWholeFile(options.out), "");
+    // In plain words first, then SDL's reason on a line of its own.
+    const std::string err = ReadWholeFile(options.err);
+    EXPECT_TRUE(err.starts_with(c.first_line)) << err;
+    EXPECT_NE(err.find("\norvantis: SDL's reason: "), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "gameback.gra"));
+  }
 }
 
 }  // namespace
