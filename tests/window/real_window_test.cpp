@@ -273,6 +273,22 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   EXPECT_EQ(game.Out(), "");
 }
 
+// A missing data file: the error screen in the window and on standard
+// output, and on standard error the file with the folder it was looked for in.
+TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolder) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  fs::remove(dir / "loading.ary");
+  WindowedGame game(*x_, dir);
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  const std::string screen = std::string(28, ' ') + "Tamvelin Errorhandler 1.0\n" +
+                             " Regular error: Error number 53\n";
+  ASSERT_TRUE(WaitUntil([&] { return game.Out() == screen; }, Seconds(30))) << game.Out();
+  EXPECT_EQ(game.Err(), "orvantis: loading.ary was not found in " + fs::canonical(dir).string() + "\n");
+  ASSERT_TRUE(game.Press({"space"}));
+  EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0);
+}
+
 TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
   const struct {
     const char* display;  // none: unset
