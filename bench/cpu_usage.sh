@@ -16,8 +16,9 @@
 # nothing and should be near 0.
 #
 # It also gives the game's peak memory (maximum resident set) over the run.
-# The game runs in a temporary copy of build/game/, so the files it writes
-# stay out of the build.
+# The game runs in a temporary folder with build/game/orvantis and the data
+# files the build ships (build/data-files.txt names them), so that the files
+# it writes stay out of the build and the player's files do not count.
 #
 # ORV_SAMPLE_SECONDS sets the length of each sample (default 5). When
 # ORV_FIGURES_VALUES names a file, the figures are also written there as
@@ -77,8 +78,8 @@ press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key 
 
 # ---- The game ----
 mkdir "$work/game"
-cp "$build"/game/* "$work/game/"
-rm -f "$work"/game/gameback.gra "$work"/game/orvantis-*.png
+cp "$game" "$work/game/"
+while read -r name; do cp "$build/data/$name" "$work/game/"; done <"$build/data-files.txt"
 (cd "$work/game" && exec ./orvantis --mute) >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
 window=$(timeout 10 xdotool search --sync --name '^Orvantis$' | head -1)

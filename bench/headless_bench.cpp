@@ -9,7 +9,7 @@
 //   - the peak memory (maximum resident set) of this process, which has
 //     done all of that.
 //
-//   build/bench/headless_bench [runs] [game-dir]   (default 5, the build's game/)
+//   build/bench/headless_bench [runs] [data-dir]   (default 5, the build's data/)
 
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -28,6 +28,7 @@
 #include "program/program.h"
 #include "program/state.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/shipped_files.h"
 
 namespace orv {
 namespace {
@@ -99,14 +100,13 @@ double PeakMiB() {
 int main(int argc, char** argv) {
   using namespace orv;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  const fs::path game = argc > 2 ? fs::path(argv[2]) : fs::path(ORV_GAME_DIR);
+  const fs::path data = argc > 2 ? fs::path(argv[2]) : fs::path(kShippedDataDir);
 
   // A copy of the game's data files, which the runs write into.
   std::string pattern = (fs::temp_directory_path() / "orv-headless-bench-XXXXXX").string();
   if (!mkdtemp(pattern.data())) return 1;
   const fs::path dir = pattern;
-  for (const auto& e : fs::directory_iterator(game))
-    if (e.is_regular_file() && e.path().filename() != "orvantis") fs::copy_file(e.path(), dir / e.path().filename());
+  CopyShippedFiles(dir, data);
   fs::current_path(dir);
   // The game's score takes place 1 and the name is asked for.
   std::ofstream("highscre.dat", std::ios::binary) << BlankHighScores();

@@ -26,6 +26,7 @@
 #include "platform/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/shipped_files.h"
 
 namespace orv {
 namespace {
@@ -79,9 +80,7 @@ int main(int argc, char** argv) {
   const fs::path dir =
       fs::temp_directory_path() / ("orv-replay-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR))
-    if (e.is_regular_file() && e.path().filename() != "orvantis")
-      fs::copy_file(e.path(), dir / e.path().filename());
+  CopyShippedFiles(dir);
   fs::current_path(dir);
   // A hall of fame that no game enters: no name to type.
   std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);

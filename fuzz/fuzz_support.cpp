@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/support/shipped_files.h"
+
 namespace orv::fuzz {
 
 namespace {
@@ -44,17 +46,14 @@ const std::filesystem::path& GameCopy() {
   static const std::filesystem::path copy = [] {
     const std::filesystem::path directory = WorkDirectory() / "game";
     std::filesystem::create_directory(directory);
-    for (const auto& e : std::filesystem::directory_iterator(ORV_GAME_DIR))
-      if (e.is_regular_file() && e.path().filename() != "orvantis")
-        std::filesystem::copy_file(e.path(), directory / e.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    CopyShippedFiles(directory);
     return directory;
   }();
   return copy;
 }
 
 void RestoreGameFile(const std::string& name) {
-  std::filesystem::copy_file(std::filesystem::path(ORV_GAME_DIR) / name, GameCopy() / name,
+  std::filesystem::copy_file(std::filesystem::path(kShippedDataDir) / name, GameCopy() / name,
                              std::filesystem::copy_options::overwrite_existing);
 }
 

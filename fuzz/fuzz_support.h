@@ -25,8 +25,8 @@ std::string WriteInput(const std::string& name, const uint8_t* data, size_t size
 // That directory, made at the first call; removed when the fuzzer exits.
 const std::filesystem::path& WorkDirectory();
 
-// A copy of the shipped data files (the build's game directory), made in
-// that directory at the first call.
+// A copy of the data files that the build ships, made in that directory at
+// the first call.
 const std::filesystem::path& GameCopy();
 // Puts the shipped file `name` back into the copy.
 void RestoreGameFile(const std::string& name);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/errors.h"
@@ -94,12 +95,39 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
 
 FileDigest DigestOf(std::string_view bytes) { return {bytes.size(), Fnv1a64(bytes)}; }
 
+std::string MissingFileNotice(const std::string& name, const std::vector<std::string>& folders) {
+  std::string where;
+  for (size_t i = 0; i < folders.size(); ++i)
+    where += (i == 0 ? "" : i + 1 == folders.size() ? " or " : ", ") + folders[i];
+  return name + " was not found in " + where;
+}
+
+std::vector<std::string> FileStore::Folders() const {
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return {error ? std::string(".") : here.string()};
+}
+
+void FileStore::NotFound(const std::string& name) const {
+  if (not_found_ && UsableName(name)) {
+    // Something by that name that is no readable regular file (a folder, a
+    // pipe, a file without read permission) is said to be so.
+    std::error_code error;
+    const std::vector<std::string> folders = Folders();
+    if (std::filesystem::exists(name, error) && folders.size() == 1)
+      not_found_(name + " in " + folders[0] + " is no file that can be read");
+    else
+      not_found_(MissingFileNotice(name, folders));
+  }
+  Fail(kFileNotFound);
+}
+
 std::unique_ptr<ItemReader> FileStore::OpenItems(const std::string& name) {
   const int fd = OpenRegularFile(name);
   std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
   if (!file) {
     if (fd >= 0) ::close(fd);
-    Fail(kFileNotFound);
+    NotFound(name);
   }
   return std::make_unique<ItemReader>(file);
 }
@@ -121,7 +149,7 @@ std::optional<FileDigest> FileStore::DigestOnDisk(const std::string& name) {
 
 std::string FileStore::ReadWhole(const std::string& name, size_t max_bytes) {
   Descriptor file(OpenRegularFile(name));
-  if (file.get() < 0) Fail(kFileNotFound);
+  if (file.get() < 0) NotFound(name);
   std::string bytes;
   char buffer[65536];
   while (bytes.size() < max_bytes) {

@@ -4,10 +4,12 @@
 // replay reads from the recording and writes into memory, never to disk.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -25,6 +27,10 @@ constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ull;
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = kFnvOffset);
 FileDigest DigestOf(std::string_view bytes);
 
+// "loading.ary was not found in /home/me/game": the file and the folders it
+// was looked for in, in the order they were searched.
+std::string MissingFileNotice(const std::string& name, const std::vector<std::string>& folders);
+
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -39,11 +45,28 @@ class FileStore {
   // cannot take: 61.
   virtual void WriteWhole(const std::string& name, const std::string& bytes);
 
+  // Whoever runs the program (main, which says it on standard error) is
+  // told of every file to read that this store could not open, in a
+  // sentence that names the file and the folders it was looked for in.
+  // The run itself does not change: it fails with 53 as before.
+  using Notice = std::function<void(const std::string& notice)>;
+  void OnFileNotFound(Notice notice) { not_found_ = std::move(notice); }
+
   // Not empty and without a NUL (which would cut the name short).
   static bool UsableName(const std::string& name);
   // The digest of a whole file on disk, read in pieces; none when it
   // cannot be read as OpenItems would.
   static std::optional<FileDigest> DigestOnDisk(const std::string& name);
+
+ protected:
+  // The folders that files are read from, absolute: the current folder.
+  virtual std::vector<std::string> Folders() const;
+
+ private:
+  // Tells of `name` (when it is a name at all) and fails with 53.
+  [[noreturn]] void NotFound(const std::string& name) const;
+
+  Notice not_found_;
 };
 
 }  // namespace orv

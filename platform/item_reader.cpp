@@ -52,10 +52,6 @@ void ItemReader::SkipBlanks() {
   while (IsBlank(Peek())) Next();
 }
 
-void ItemReader::SkipBlanksAndLineEnds() {
-  for (int c = Peek(); IsBlank(c) || IsLineEnd(c); c = Peek()) Next();
-}
-
 void ItemReader::ConsumeSeparator() {
   SkipBlanks();
   const int c = Peek();
@@ -68,8 +64,8 @@ void ItemReader::ConsumeSeparator() {
 }
 
 std::string ItemReader::ReadNumber() {
-  // Empty lines before a number are no items: line ends are skipped too.
-  SkipBlanksAndLineEnds();
+  // Only blanks come before a number: an empty line is an empty item, 0.
+  SkipBlanks();
   if (AtEnd()) Fail(kInputPastEnd);
   NumberScanner scanner;
   bool in_prefix = true;

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the items of a sequential file as INPUT # does: numbers and
-// strings separated by blanks, commas and line ends. A byte 26 ends the
+// strings separated by blanks, commas and line ends. An empty line is an
+// empty item (0, or the empty string), not skipped. A byte 26 ends the
 // file. The file is read through a small buffer, never whole, and a
 // string item keeps at most 32767 characters (the longest string there is),
 // so that no file, however large or broken, exhausts memory.
@@ -34,7 +35,6 @@ class ItemReader {
   int Peek();   // the next byte, or -1 at the end (also at a byte 26)
   void Next();
   void SkipBlanks();
-  void SkipBlanksAndLineEnds();
   // Blanks, then one comma or one line end (CR, CR LF or LF).
   void ConsumeSeparator();
 

@@ -94,6 +94,7 @@ RgbImage RenderScreen(const Display& display, bool blink_on) {
 
 std::string TextScreenAsUtf8(const Display& display) {
   std::string out;
+  size_t kept = 0;  // up to the end of the last row with text
   for (int row = 1; row <= Display::kTextRows; ++row) {
     std::string line;
     for (int column = 1; column <= Display::kTextColumns; ++column) {
@@ -102,7 +103,9 @@ std::string TextScreenAsUtf8(const Display& display) {
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";
+    if (!line.empty()) kept = out.size();
   }
+  out.resize(kept);
   return out;
 }
 

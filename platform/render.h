@@ -21,7 +21,8 @@ struct RgbImage {
 // blink_on: the phase of the blinking text (colours 16 to 31) and cursor.
 RgbImage RenderScreen(const Display& display, bool blink_on = true);
 
-// The text screen as UTF-8, one line per row, trailing blanks trimmed.
+// The text screen as UTF-8, one line per row, trailing blanks trimmed, up
+// to the last row that holds text (nothing for an empty screen).
 std::string TextScreenAsUtf8(const Display& display);
 
 // Writes an RGB image as a PNG file; false on failure.

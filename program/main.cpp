@@ -95,9 +95,9 @@ void RunGame(orv::Machine& machine) {
 }
 
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
-  std::string error;
+  std::vector<std::string> error;
   std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options.sdl, error);
-  if (!host) std::cerr << "orvantis: cannot open a window: " << error << "\n";
+  for (const std::string& line : error) std::cerr << "orvantis: " << line << "\n";
   return host;
 }
 
@@ -112,8 +112,15 @@ int Play(const Options& options) {
     std::cerr << "orvantis: cannot record: " << e.what() << "\n";
     return 1;
   }
+  // A live run on the files on disk, or one that is recorded. A data file
+  // that cannot be read ends the game on its error screen; standard error
+  // says which file it was and where it was looked for.
+  orv::Journal live;
+  orv::Journal& journal = recorder ? *recorder : live;
+  journal.files().OnFileNotFound(
+      [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
   try {
-    orv::Machine machine(*host, recorder.get());
+    orv::Machine machine(*host, &journal);
     try {
       RunGame(machine);
     } catch (const orv::ProgramEnd&) {

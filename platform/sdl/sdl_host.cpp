@@ -263,16 +263,43 @@ bool StartVideo(std::string& error) {
   return false;
 }
 
+std::string EnvironmentValue(const char* name) {
+  const char* value = SDL_getenv(name);
+  return value ? value : "";
+}
+
+// Why no video driver started, in plain words: no display to show a window
+// on, or one whose server refused.
+std::string NoDisplayFound() {
+  const std::string driver = EnvironmentValue("SDL_VIDEODRIVER");
+  if (!driver.empty())
+    return "no display found: the video driver that SDL_VIDEODRIVER=" + driver +
+           " asks for did not start";
+  std::vector<std::string> servers;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"})
+    if (const std::string value = EnvironmentValue(name); !value.empty())
+      servers.push_back(std::string(name) + "=" + value);
+  if (servers.empty())
+    return "no display found: DISPLAY and WAYLAND_DISPLAY are not set, so there is no desktop to "
+           "open the window on";
+  const std::string refused = " cannot be reached or refused the connection";
+  if (servers.size() == 1) return "no display found: the display server of " + servers[0] + refused;
+  return "no display found: the display servers of " + servers[0] + " and " + servers[1] + refused;
+}
+
 }  // namespace
 
-std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error) {
-  if (!StartVideo(error)) {
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::string>& error) {
+  std::string reason;
+  if (!StartVideo(reason)) {
     SDL_Quit();
+    error = {NoDisplayFound(), "SDL's reason: " + reason};
     return nullptr;
   }
-  std::unique_ptr<SdlView> view = SdlView::Open(options, error);
+  std::unique_ptr<SdlView> view = SdlView::Open(options, reason);
   if (!view) {
     SDL_Quit();
+    error = {"cannot open a window: " + reason};
     return nullptr;
   }
   return std::make_unique<SdlHost>(options, std::move(view));

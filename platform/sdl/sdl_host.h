@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -16,8 +17,10 @@ struct SdlOptions {
   int volume = 50;        // percent of the comfortable default level
 };
 
-// Opens the window and the audio device. Returns null and sets `error`
-// (with SDL's reason) when no window can be opened.
-std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::string& error);
+// Opens the window and the audio device. Returns null when no window can
+// be opened, with `error` saying why, a line each: in plain words first
+// (no display found: DISPLAY and WAYLAND_DISPLAY unset, or their servers
+// refused), then SDL's reason.
+std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::string>& error);
 
 }  // namespace orv

@@ -12,7 +12,7 @@ namespace {
 
 // The game's data files, as the build makes them, in a fresh working directory.
 struct GameDir : TempDir {
-  GameDir() { CopyGameFiles(); }
+  GameDir() { CopyShippedFiles(); }
 };
 
 struct Outcome {

@@ -130,8 +130,8 @@ int CountLines(const std::string& text, const std::string& word) {
 class RecordReplayTest : public ::testing::Test {
  protected:
   RecordReplayTest() : recording(recorded_dir.path() / "run.rec") {
-    recorded_dir.CopyGameFiles();
-    replay_dir.CopyGameFiles();
+    recorded_dir.CopyShippedFiles();
+    replay_dir.CopyShippedFiles();
     recorded_dir.Write("highscre.dat", BlankHighScores());
   }
   void WriteRecording(const std::string& lines) const { recorded_dir.Write("run.rec", lines); }
@@ -275,6 +275,7 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
       RunOrvantis("--replay '" + recording.string() + "' --headless --output out", replay_dir);
   EXPECT_EQ(run.status, 0) << replay_dir.Read("stderr.txt");
   EXPECT_EQ(run.out, TextScreenAsUtf8(recorded.screen));
+  EXPECT_TRUE(run.out.ends_with("\n") && !run.out.ends_with("\n\n")) << run.out;
   EXPECT_TRUE(replay_dir.Read("out/gameback.gra") == recorded.gameback);
   EXPECT_EQ(replay_dir.Read("out/highscre.dat"), recorded.highscores);
   EXPECT_FALSE(replay_dir.Exists("gameback.gra"));

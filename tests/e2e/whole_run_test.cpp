@@ -20,7 +20,7 @@ namespace {
 
 // The shipped data files, copied into a fresh working directory.
 struct GameDir : TempDir {
-  GameDir() { CopyGameFiles(); }
+  GameDir() { CopyShippedFiles(); }
 };
 
 // The headless host that presses Esc at the first pass of the game loop

@@ -75,8 +75,10 @@ TEST(RenderTest, TextCellsOfNineBySixteenWithLineCharactersReachingTheNinthColum
     lit += on;
   }
   EXPECT_GT(lit, 0);
-  const std::string rows = "C:\\ORVANTIS>orvantis\n\n    \u2500A\n\n";
-  EXPECT_EQ(TextScreenAsUtf8(d).substr(0, rows.size()), rows);
+  // Blanks at the ends of rows and the empty rows below the last are left out.
+  EXPECT_EQ(TextScreenAsUtf8(d), "C:\\ORVANTIS>orvantis\n\n    \u2500A\n");
+  d.SetScreenMode(0);
+  EXPECT_EQ(TextScreenAsUtf8(d), "");
 }
 
 TEST(RenderTest, BlinkingCharactersAndTheCursorFollowThePhase) {

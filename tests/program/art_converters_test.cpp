@@ -167,6 +167,30 @@ TEST(TextSourcesTest, TheHallOfFameIsWrittenAsTheGameWritesIt) {
   EXPECT_EQ(assets::MakeSetup("# keys\n128\n", "s.txt"), " 128 ");
 }
 
+TEST(TextSourcesTest, AFileWithAnEmptyLineIsRefused) {
+  const struct {
+    const char* bytes;
+    bool empty_line;
+  } cases[] = {
+      {"", false},
+      {"1,2\r\n3,4\r\n", false},  // the last line end closes the last line
+      {"1,2\r\n3,4", false},
+      {" 128 ", false},
+      {"1\r\n\r\n2\r\n", true},
+      {"1\r\n2\r\n\r\n", true},  // two line ends at the end
+      {"\r\n1\r\n", true},
+      {"1\n\n2", true},
+      {"1\r\r2", true},
+      {"1\r\n  \t\r\n2", true},  // only blanks
+  };
+  for (const auto& c : cases) EXPECT_EQ(assets::HasEmptyLine(c.bytes), c.empty_line) << c.bytes;
+  TempDir dir;
+  EXPECT_THROW(assets::WriteItemFile("items.dat", "1\r\n\r\n"), ToolError);
+  EXPECT_FALSE(dir.Exists("items.dat"));
+  assets::WriteItemFile("items.dat", "1\r\n2\r\n");
+  EXPECT_EQ(dir.Read("items.dat"), "1\r\n2\r\n");
+}
+
 TEST(TextSourcesTest, SourcesThatTheGameCouldNotShowAreRefused) {
   const std::string long_line(41, 'x');
   std::string long_page;

@@ -1,6 +1,11 @@
 // The error screen: title bar, message, colours, cursor, and the end.
 
+#include <cstring>
+#include <filesystem>
+
+#include "platform/journal.h"
 #include "tests/program/fixture.h"
+#include "tests/support/run.h"
 
 namespace orv {
 namespace {
@@ -65,6 +70,57 @@ TEST(ErrorTrapTest, MissingLoadingPictureEndsOnTheErrorScreenWith53) {
   EXPECT_THROW(RunProgram(rig.state), ProgramEnd);
   EXPECT_EQ(rig.machine.display().mode(), 0);
   EXPECT_EQ(ErrorLine(rig.machine.display()), RegularErrorLine(53));
+}
+
+// The program on files whose store tells of every file it cannot open.
+struct NoticeRun {
+  std::vector<std::string> notices;
+  Display screen;
+};
+NoticeRun RunTellingOfMissingFiles(bool telling) {
+  NoticeRun run;
+  Journal journal;
+  if (telling) journal.files().OnFileNotFound([&](const std::string& n) { run.notices.push_back(n); });
+  HeadlessHost host;
+  Machine machine(host, &journal);
+  SharedState state(machine);
+  host.PressAt(kSecond, keys::Space);  // on into the intro
+  EXPECT_EQ(RunEndName(host.Run(machine, [&] { RunProgram(state); }, 60 * kSecond)),
+            RunEndName(RunEnd::ProgramEnd));
+  run.screen = machine.display();
+  return run;
+}
+
+TEST(ErrorTrapTest, AFileThatCannotBeOpenedIsToldWithItsFolderAndTheScreenStaysTheSame) {
+  const struct {
+    const char* file;
+    bool folder;  // a folder in its place
+    std::string notice;
+  } cases[] = {
+      {"loading.ary", false, "loading.ary was not found in "},  // read item by item
+      {"tamvelin.gra", false, "tamvelin.gra was not found in "},  // read whole
+      {"setup.dat", true, "setup.dat in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    WriteAllResources(dir);
+    dir.Remove(c.file);
+    if (c.folder) std::filesystem::create_directory(c.file);
+    const std::string folder = std::filesystem::current_path().string();
+    const NoticeRun told = RunTellingOfMissingFiles(true);
+    const std::string expected =
+        c.folder ? c.notice + folder + " is no file that can be read" : c.notice + folder;
+    EXPECT_EQ(told.notices, std::vector<std::string>{expected});
+    // The error screen is the one the program shows without the notice.
+    const NoticeRun quiet = RunTellingOfMissingFiles(false);
+    EXPECT_EQ(ErrorLine(told.screen), RegularErrorLine(53));
+    EXPECT_EQ(0, std::memcmp(&told.screen.text(), &quiet.screen.text(), sizeof told.screen.text()));
+  }
+  // With several folders to look in, each is named in its order.
+  EXPECT_EQ(MissingFileNotice("fwrem.dat", {"/a", "/b b", "/c"}),
+            "fwrem.dat was not found in /a, /b b or /c");
+  EXPECT_EQ(MissingFileNotice("fwrem.dat", {"/a", "/b"}), "fwrem.dat was not found in /a or /b");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "frontend/frontend.h"
 #include "tests/program/fixture.h"
+#include "tools/assetmaker/image_files.h"
 
 namespace orv {
 namespace {
@@ -20,7 +21,7 @@ using namespace orv::testing;
 // A working directory holding copies of the shipped files.
 class ShippedData : public ::testing::Test {
  protected:
-  void SetUp() override { dir_.CopyGameFiles(); }
+  void SetUp() override { dir_.CopyShippedFiles(); }
   TempDir dir_;
   Rig rig_;
   Machine& m_ = rig_.machine;
@@ -336,6 +337,14 @@ TEST_F(ShippedData, TheHallOfFameIsSevenEntriesBestFirstWithoutLineBreaks) {
     if (p > 0) {
       EXPECT_LE(numbers[p * 21 + 20], numbers[(p - 1) * 21 + 20]);
     }
+  }
+}
+
+TEST_F(ShippedData, NoFileOfItemsHoldsAnEmptyLine) {
+  // An empty line would be read as an item of its own.
+  for (const std::string name : kShippedDataFiles) {
+    if (name.ends_with(".gra")) continue;  // screen files are bytes, not items
+    EXPECT_FALSE(assets::HasEmptyLine(ReadFileBytes(name))) << name;
   }
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shipped_files.h"
+
 namespace orv {
 
 class TempDir {
@@ -51,13 +53,8 @@ class TempDir {
     return names;
   }
 
-  // Copies in the data files that the build made for the game (every test
-  // program knows their directory as ORV_GAME_DIR).
-  void CopyGameFiles() const {
-    for (const auto& e : std::filesystem::directory_iterator(ORV_GAME_DIR))
-      if (e.is_regular_file() && e.path().filename() != "orvantis")
-        std::filesystem::copy_file(e.path(), path_ / e.path().filename());
-  }
+  // Copies in the data files that the build ships.
+  void CopyShippedFiles() const { orv::CopyShippedFiles(path_); }
 
  private:
   std::filesystem::path previous_;

@@ -20,6 +20,7 @@
 
 #include "platform/headless/captures.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
 #include "tests/window/x_session.h"
@@ -43,16 +44,12 @@ class ScratchDir {
   fs::path path_;
 };
 
-// The game's directory as the build makes it, copied, with its own hall
-// of fame and without what an earlier run there may have left.
+// The game as the build ships it, copied, with a hall of fame of its own.
 fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
   const fs::path game = into / "game";
   fs::create_directory(game);
-  for (const auto& e : fs::directory_iterator(ORV_GAME_DIR)) {
-    const std::string name = e.path().filename().string();
-    if (e.is_regular_file() && name != "gameback.gra" && !name.starts_with("orvantis-"))
-      fs::copy_file(e.path(), game / name);
-  }
+  fs::copy_file(fs::path(ORV_GAME_DIR) / "orvantis", game / "orvantis");
+  CopyShippedFiles(game);
   std::ofstream(game / "highscre.dat", std::ios::binary) << high_scores;
   return game;
 }
@@ -240,6 +237,7 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   const std::string out = game.Out();
   const std::regex report("You have played Orvantis for (\\d+) minute\\(s\\) and (\\d+) second\\(s\\)");
   EXPECT_TRUE(std::regex_search(out, report)) << out;
+  EXPECT_FALSE(out.ends_with("\n\n")) << "empty rows at the end:\n" << out;
 
   // The window stays until a key is pressed; then the game ends with 0.
   EXPECT_TRUE(game.process().running());
@@ -275,23 +273,57 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   EXPECT_EQ(game.Out(), "");
 }
 
-TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
+// A missing data file: the error screen in the window and on standard
+// output, and on standard error the file with the folder it was looked for in.
+TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolder) {
   ScratchDir scratch;
   const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
-  const fs::path runtime = scratch.path() / "runtime";  // no display server's socket here
-  fs::create_directory(runtime);
-  ChildOptions options;
-  options.directory = dir;
-  options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
-  options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  options.out = scratch.path() / "stdout.txt";
-  options.err = scratch.path() / "stderr.txt";
-  ChildProcess game({(dir / "orvantis").string()}, options);
-  EXPECT_EQ(game.WaitExit(Seconds(30)), 1);
-  EXPECT_EQ(ReadWholeFile(options.out), "");
-  EXPECT_NE(ReadWholeFile(options.err).find("orvantis: cannot open a window: "), std::string::npos)
-      << ReadWholeFile(options.err);
-  EXPECT_FALSE(fs::exists(dir / "gameback.gra"));
+  fs::remove(dir / "loading.ary");
+  WindowedGame game(*x_, dir);
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  const std::string screen = std::string(28, ' ') + "Tamvelin Errorhandler 1.0\n" +
+                             " Regular error: Error number 53\n";
+  ASSERT_TRUE(WaitUntil([&] { return game.Out() == screen; }, Seconds(30))) << game.Out();
+  EXPECT_EQ(game.Err(), "orvantis: loading.ary was not found in " + fs::canonical(dir).string() + "\n");
+  ASSERT_TRUE(game.Press({"space"}));
+  EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0);
+}
+
+TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
+  const struct {
+    const char* display;  // none: unset
+    const char* first_line;
+  } cases[] = {
+      {nullptr,
+       "orvantis: no display found: DISPLAY and WAYLAND_DISPLAY are not set, so there is no "
+       "desktop to open the window on\n"},
+      {":4242",  // no X server there
+       "orvantis: no display found: the display server of DISPLAY=:4242 cannot be reached or "
+       "refused the connection\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.display ? c.display : "DISPLAY unset");
+    ScratchDir scratch;
+    const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+    const fs::path runtime = scratch.path() / "runtime";  // no display server's socket here
+    fs::create_directory(runtime);
+    ChildOptions options;
+    options.directory = dir;
+    options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    if (c.display) options.environment["DISPLAY"] = c.display;
+    else options.unset.push_back("DISPLAY");
+    options.out = scratch.path() / "stdout.txt";
+    options.err = scratch.path() / "stderr.txt";
+    ChildProcess game({(dir / "orvantis").string()}, options);
+    EXPECT_EQ(game.WaitExit(Seconds(30)), 1);
+    EXPECT_EQ(ReadWholeFile(options.out), "");
+    // In plain words first, then SDL's reason on a line of its own.
+    const std::string err = ReadWholeFile(options.err);
+    EXPECT_TRUE(err.starts_with(c.first_line)) << err;
+    EXPECT_NE(err.find("\norvantis: SDL's reason: "), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "gameback.gra"));
+  }
 }
 
 }  // namespace

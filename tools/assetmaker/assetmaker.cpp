@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     } else if (command == "screen" && args.size() == 1) {
       PngToScreenFile(args[0], out);
     } else if (auto maker = TextMakers().find(command); maker != TextMakers().end() && args.size() == 1) {
-      WriteFileBytes(out, maker->second(ReadFileBytes(args[0]), args[0]));
+      WriteItemFile(out, maker->second(ReadFileBytes(args[0]), args[0]));
     } else {
       return Usage();
     }

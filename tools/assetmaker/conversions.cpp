@@ -40,7 +40,7 @@ std::vector<int16_t> SpriteWords(const std::vector<SpriteSource>& sources, int b
 }
 
 void PngToSpriteArray(const std::vector<SpriteSource>& sources, const std::string& ary, int below) {
-  WriteFileBytes(ary, FormatSpriteArray(SpriteWords(sources, below)));
+  WriteItemFile(ary, FormatSpriteArray(SpriteWords(sources, below)));
 }
 
 std::vector<std::string> SpriteArrayToPngs(const std::string& ary, const std::string& prefix) {

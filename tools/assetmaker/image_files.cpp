@@ -121,4 +121,26 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
   }
 }
 
+bool HasEmptyLine(const std::string& bytes) {
+  bool line_has_text = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      if (!line_has_text) return true;
+      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+      line_has_text = false;
+    } else if (c != ' ' && c != '\t') {
+      line_has_text = true;
+    }
+  }
+  return false;
+}
+
+void WriteItemFile(const std::string& path, const std::string& bytes) {
+  if (HasEmptyLine(bytes)) {
+    throw ToolError(path + ": an empty line, which the game would read as an item of its own");
+  }
+  WriteFileBytes(path, bytes);
+}
+
 }  // namespace orv::assets

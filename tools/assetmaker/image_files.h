@@ -43,4 +43,13 @@ std::string ReadFileBytes(const std::string& path);
 // no half-written data file behind.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
+// A line that is empty or only blanks: a line end (CR LF, CR or LF) at the
+// very start, or right after another one. The game reads such a line as an
+// item of its own (0, or the empty string). The line end that closes the
+// last line is no empty line.
+bool HasEmptyLine(const std::string& bytes);
+// Writes a file of items (sprite arrays, records, numbers) as
+// WriteFileBytes does; one with an empty line is refused.
+void WriteItemFile(const std::string& path, const std::string& bytes);
+
 }  // namespace orv::assets
