@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 

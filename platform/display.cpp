@@ -2,8 +2,8 @@
 
 #include "platform/display.h"
 
-#include "platform/errors.h"
-#include "platform/pacing.h"
+#include "platform/core/errors.h"
+#include "platform/core/pacing.h"
 
 namespace orv {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/indexed_array.h"
-#include "platform/time.h"
+#include "platform/core/indexed_array.h"
+#include "platform/core/time.h"
 
 namespace orv {
 

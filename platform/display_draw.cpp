@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/errors.h"
+#include "platform/core/pacing.h"
 #include "platform/display.h"
-#include "platform/errors.h"
-#include "platform/pacing.h"
 
 namespace orv {
 

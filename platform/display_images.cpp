@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/core/errors.h"
+#include "platform/core/pacing.h"
 #include "platform/display.h"
-#include "platform/errors.h"
-#include "platform/pacing.h"
 
 namespace orv {
 

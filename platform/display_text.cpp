@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/pacing.h"
 #include "platform/display.h"
 #include "platform/font.h"
-#include "platform/pacing.h"
 
 namespace orv {
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/item_reader.h"
 
 namespace orv {

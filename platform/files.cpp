@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/core/errors.h"
 #include "platform/display.h"
-#include "platform/errors.h"
 #include "platform/item_reader.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 #include "platform/item_reader.h"
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/number_scanner.h"
 
 namespace orv {

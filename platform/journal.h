@@ -21,9 +21,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/host.h"
+#include "platform/core/time.h"
 #include "platform/file_store.h"
-#include "platform/host.h"
-#include "platform/time.h"
 
 namespace orv {
 

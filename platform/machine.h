@@ -25,14 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/host.h"
+#include "platform/core/indexed_array.h"
+#include "platform/core/time.h"
 #include "platform/display.h"
 #include "platform/files.h"
-#include "platform/host.h"
-#include "platform/indexed_array.h"
 #include "platform/journal.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
-#include "platform/time.h"
 
 namespace orv {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/core/pacing.h"
 #include "platform/machine.h"
-#include "platform/pacing.h"
 
 namespace orv {
 

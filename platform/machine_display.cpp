@@ -1,8 +1,8 @@
 // The machine's display operations: a step boundary, the operation on the
 // display, and its emulated cost.
 
+#include "platform/core/pacing.h"
 #include "platform/machine.h"
-#include "platform/pacing.h"
 
 namespace orv {
 

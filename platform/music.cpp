@@ -6,7 +6,7 @@
 #include <cctype>
 #include <optional>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace orv {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/item_reader.h"
 #include "platform/recording.h"
 

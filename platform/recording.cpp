@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace orv {
 

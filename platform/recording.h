@@ -52,10 +52,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/host.h"
+#include "platform/core/time.h"
 #include "platform/file_store.h"
-#include "platform/host.h"
 #include "platform/journal.h"
-#include "platform/time.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace orv {
 

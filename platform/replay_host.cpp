@@ -1,6 +1,6 @@
 #include "platform/replay_host.h"
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 // recorded pace, and with its keyboard cut off: key events are dropped,
 // and closing the window ends the replay at once (HostQuit).
 
-#include "platform/host.h"
+#include "platform/core/host.h"
 
 namespace orv {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/item_reader.h"
 
 namespace orv {

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/indexed_array.h"
+#include "platform/core/indexed_array.h"
 #include "platform/machine.h"
 
 namespace orv {

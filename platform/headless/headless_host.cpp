@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/machine.h"
 #include "platform/sound.h"
 

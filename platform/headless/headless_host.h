@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/host.h"
 #include "platform/display.h"
-#include "platform/host.h"
 
 namespace orv {
 

@@ -16,8 +16,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/time.h"
+#include "platform/core/host.h"
+#include "platform/core/time.h"
 
 namespace orv {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "program/program.h"
 #include "tests/support/error_of.h"
 #include "tests/support/rig.h"

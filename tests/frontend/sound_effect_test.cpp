@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "tests/support/rig.h"
 
 namespace orv {

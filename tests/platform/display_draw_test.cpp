@@ -4,8 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/errors.h"
 #include "platform/display.h"
-#include "platform/errors.h"
 #include "tests/support/error_of.h"
 
 namespace orv {

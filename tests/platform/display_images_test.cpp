@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "platform/core/errors.h"
 #include "platform/display.h"
-#include "platform/errors.h"
 #include "tests/support/error_of.h"
 
 namespace orv {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/core/errors.h"
 #include "platform/display.h"
-#include "platform/errors.h"
 #include "platform/font.h"
 #include "tests/support/error_of.h"
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/headless/headless_host.h"
 #include "platform/recorder.h"
 #include "platform/replay.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/files.h"
 #include "tests/support/error_of.h"
 #include "tests/support/rig.h"

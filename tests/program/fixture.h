@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "program/program.h"
 #include "tests/support/error_of.h"
 #include "tests/support/rig.h"

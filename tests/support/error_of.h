@@ -1,7 +1,7 @@
 #pragma once
 // The number of the run-time error that an operation raises.
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 // 0.7 s, a line wipe (25 scrolls) about 0.4 s, the menu rings about 0.4 s,
 // a palette fade of 64 steps about 0.9 s.
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 namespace orv::pacing {
 

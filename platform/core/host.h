@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/time.h"
+#include "platform/core/time.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace orv {
 
