@@ -17,9 +17,9 @@
 
 #include "bench/aiming_player.h"
 #include "game/game.h"
+#include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/render.h"
 #include "program/state.h"
 
 namespace orv {

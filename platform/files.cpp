@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "platform/core/errors.h"
-#include "platform/display.h"
+#include "platform/display/number_format.h"
 #include "platform/item_reader.h"
 
 namespace orv {

@@ -28,7 +28,7 @@
 #include "platform/core/host.h"
 #include "platform/core/indexed_array.h"
 #include "platform/core/time.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "platform/files.h"
 #include "platform/journal.h"
 #include "platform/keyboard.h"

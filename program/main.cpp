@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/recorder.h"
-#include "platform/render.h"
 #include "platform/replay.h"
 #include "platform/sdl/sdl_host.h"
 #include "program/program.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv {
 

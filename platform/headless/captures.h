@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 
 namespace orv {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/core/host.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv {
 

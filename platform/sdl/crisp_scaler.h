@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 
 namespace orv {
 

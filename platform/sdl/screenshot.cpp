@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 
 namespace orv {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <thread>
 
-#include "platform/display.h"
-#include "platform/render.h"
+#include "platform/display/display.h"
+#include "platform/display/render.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_key_events.h"

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 
 namespace orv {
 

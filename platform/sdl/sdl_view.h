@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_presenters.h"
 

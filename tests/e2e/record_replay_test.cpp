@@ -14,9 +14,9 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/recorder.h"
-#include "platform/render.h"
 #include "platform/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/core/errors.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "tests/support/error_of.h"
 
 namespace orv {

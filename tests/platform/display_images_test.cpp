@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/core/errors.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "tests/support/error_of.h"
 
 namespace orv {

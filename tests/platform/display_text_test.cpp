@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/core/errors.h"
-#include "platform/display.h"
-#include "platform/font.h"
+#include "platform/display/display.h"
+#include "platform/display/font.h"
 #include "tests/support/error_of.h"
 
 namespace orv {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/font.h"
+#include "platform/display/font.h"
 
 namespace orv {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display/render.h"
 #include "platform/headless/captures.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
-#include "platform/render.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

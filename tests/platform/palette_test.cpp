@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv {
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/font.h"
-#include "platform/render.h"
+#include "platform/display/display.h"
+#include "platform/display/font.h"
+#include "platform/display/render.h"
 
 namespace orv {
 namespace {

@@ -9,9 +9,9 @@
 #include <functional>
 #include <map>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
+#include "platform/display/render.h"
 #include "platform/headless/captures.h"
-#include "platform/render.h"
 #include "platform/sdl/crisp_scaler.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_key_events.h"

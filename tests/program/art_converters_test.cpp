@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 #include "tests/program/fixture.h"
 #include "tools/assetmaker/conversions.h"
 #include "tools/assetmaker/text_files.h"

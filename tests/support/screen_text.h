@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv {
 

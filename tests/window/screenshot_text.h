@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/font.h"
-#include "platform/render.h"
+#include "platform/display/font.h"
+#include "platform/display/render.h"
 
 namespace orv {
 

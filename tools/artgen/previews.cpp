@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "tools/artgen/scenes.h"
 #include "tools/assetmaker/game_palette.h"
 #include "tools/assetmaker/indexed_png.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "tools/artgen/noise.h"
 #include "tools/artgen/painting.h"
 #include "tools/artgen/quantize.h"

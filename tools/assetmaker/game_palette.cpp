@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv::assets {
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "platform/display/cp437.h"
 #include "tools/assetmaker/indexed_png.h"
 
 namespace orv::assets {

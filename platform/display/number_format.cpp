@@ -2,12 +2,12 @@
 // significant digits, fixed notation while it fits in 7 digit positions,
 // otherwise d.ddddddE+xx.
 
+#include "platform/display/number_format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-#include "platform/display.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // The display's modes, palette, viewport, text window, colours and cursor.
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 #include "platform/core/errors.h"
 #include "platform/core/pacing.h"

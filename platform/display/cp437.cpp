@@ -1,6 +1,6 @@
 // Code page 437, the character set of the PC's screen and keyboard.
 
-#include "platform/cp437.h"
+#include "platform/display/cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "platform/core/pacing.h"
-#include "platform/display.h"
-#include "platform/font.h"
+#include "platform/display/display.h"
+#include "platform/display/font.h"
 
 namespace orv {
 

@@ -13,6 +13,7 @@
 
 #include "platform/core/indexed_array.h"
 #include "platform/core/time.h"
+#include "platform/display/number_format.h"
 
 namespace orv {
 
@@ -149,10 +150,5 @@ class Display {
 
 // The standard VGA mode-13 default palette.
 const std::array<PaletteEntry, 256>& DefaultPalette();
-
-// The number format of PRINT: a sign position (blank or minus), up to 7
-// significant digits, no decimal point for an integral value, no zero before
-// the point of a fraction. Without the trailing blank.
-std::string FormatNumber(double value);
 
 }  // namespace orv

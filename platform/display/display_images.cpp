@@ -6,7 +6,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/core/pacing.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv {
 

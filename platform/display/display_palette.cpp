@@ -1,6 +1,6 @@
 // The palette the VGA loads when it enters mode 13.
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // The display as RGB pixels and as UTF-8 text, and PNG files of it.
 
-#include "platform/render.h"
+#include "platform/display/render.h"
 
 #include <png.h>
 
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/cp437.h"
-#include "platform/display.h"
-#include "platform/font.h"
+#include "platform/display/cp437.h"
+#include "platform/display/display.h"
+#include "platform/display/font.h"
 
 namespace orv {
 
