@@ -30,8 +30,8 @@
 #include "platform/core/time.h"
 #include "platform/display/display.h"
 #include "platform/files.h"
+#include "platform/input/keyboard.h"
 #include "platform/journal.h"
-#include "platform/keyboard.h"
 #include "platform/sound.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 // The BIOS translation of scan codes into buffer entries, for a US keyboard.
 
-#include "platform/key_translation.h"
+#include "platform/input/key_translation.h"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 // The keyboard: shift and lock byte, typematic repeat, the BIOS buffer and
 // the key slots with their event queue.
 
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 
 #include <algorithm>
 
 #include "platform/core/errors.h"
-#include "platform/key_translation.h"
+#include "platform/input/key_translation.h"
 
 namespace orv {
 
