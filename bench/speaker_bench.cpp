@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/sound.h"
-#include "platform/speaker.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/speaker.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "platform/files.h"
 #include "platform/input/keyboard.h"
 #include "platform/journal.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace orv {
 

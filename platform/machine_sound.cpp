@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/machine.h"
-#include "platform/music.h"
+#include "platform/sound/music.h"
 
 namespace orv {
 

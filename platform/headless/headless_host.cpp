@@ -6,7 +6,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/machine.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace orv {
 

@@ -8,8 +8,8 @@
 
 #include <iostream>
 
-#include "platform/sound.h"
-#include "platform/speaker.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/speaker.h"
 
 namespace orv {
 

@@ -11,10 +11,10 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/speaker.h"
-#include "platform/wav.h"
+#include "platform/sound/speaker.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav.h"
 
 namespace orv {
 namespace {

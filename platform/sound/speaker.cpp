@@ -1,14 +1,14 @@
 // Synthesis of the speaker's square wave: band-limited wavetables, a
 // short fade at tone edges and the speaker-like filter.
 
-#include "platform/speaker.h"
+#include "platform/sound/speaker.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // Rendering the record of played entries, and writing WAV files.
 
-#include "platform/wav.h"
+#include "tests/support/wav.h"
 
 #include <algorithm>
 #include <cmath>

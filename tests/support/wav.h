@@ -1,12 +1,12 @@
 #pragma once
 // The speaker's output as sample data and WAV files, rendered from the
-// queue's record of played entries (for tests and tools).
+// queue's record of played entries (for the tests).
 
 #include <string>
 #include <vector>
 
-#include "platform/sound.h"
-#include "platform/speaker.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/speaker.h"
 
 namespace orv {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 // Reading music strings and working out what their notes queue.
 
-#include "platform/music.h"
+#include "platform/sound/music.h"
 
 #include <algorithm>
 #include <cctype>
