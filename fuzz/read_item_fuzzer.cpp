@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/item_reader.h"
+#include "platform/files/item_reader.h"
 
 namespace orv::fuzz {
 

@@ -29,7 +29,7 @@
 #include "platform/core/indexed_array.h"
 #include "platform/core/time.h"
 #include "platform/display/display.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "platform/input/keyboard.h"
 #include "platform/journal.h"
 #include "platform/sound/sound.h"

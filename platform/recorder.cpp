@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "platform/core/errors.h"
-#include "platform/item_reader.h"
+#include "platform/files/item_reader.h"
 #include "platform/recording.h"
 
 namespace orv {

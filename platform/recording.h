@@ -54,7 +54,7 @@
 
 #include "platform/core/host.h"
 #include "platform/core/time.h"
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 #include "platform/journal.h"
 
 namespace orv {

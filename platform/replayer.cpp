@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/errors.h"
-#include "platform/item_reader.h"
+#include "platform/files/item_reader.h"
 
 namespace orv {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/errors.h"
-#include "platform/files.h"
+#include "platform/files/files.h"
 #include "tests/support/error_of.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"

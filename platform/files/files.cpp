@@ -2,14 +2,14 @@
 // the item reader; a file to write is kept in memory and replaces the old
 // file (in the store) only when its channel is closed.
 
-#include "platform/files.h"
+#include "platform/files/files.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "platform/core/errors.h"
 #include "platform/display/number_format.h"
-#include "platform/item_reader.h"
+#include "platform/files/item_reader.h"
 
 namespace orv {
 

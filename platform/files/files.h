@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "platform/number_scanner.h"
+#include "platform/files/number_scanner.h"
 
 #include <algorithm>
 

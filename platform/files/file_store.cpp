@@ -2,7 +2,7 @@
 // their items, screen files read at once and replaced at once, and the
 // digests that recordings keep of larger files.
 
-#include "platform/file_store.h"
+#include "platform/files/file_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/core/errors.h"
-#include "platform/item_reader.h"
+#include "platform/files/item_reader.h"
 
 namespace orv {
 

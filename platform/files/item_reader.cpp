@@ -1,7 +1,7 @@
-#include "platform/item_reader.h"
+#include "platform/files/item_reader.h"
 
 #include "platform/core/errors.h"
-#include "platform/number_scanner.h"
+#include "platform/files/number_scanner.h"
 
 namespace orv {
 
