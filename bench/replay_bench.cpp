@@ -22,7 +22,7 @@
 
 #include "bench/aiming_player.h"
 #include "platform/headless/headless_host.h"
-#include "platform/recorder.h"
+#include "platform/journal/recorder.h"
 #include "platform/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"

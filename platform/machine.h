@@ -31,7 +31,7 @@
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/input/keyboard.h"
-#include "platform/journal.h"
+#include "platform/journal/journal.h"
 #include "platform/sound/sound.h"
 
 namespace orv {

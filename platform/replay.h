@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "platform/journal/recording.h"
+#include "platform/journal/replay_host.h"
+#include "platform/journal/replayer.h"
 #include "platform/machine.h"
-#include "platform/recording.h"
-#include "platform/replay_host.h"
-#include "platform/replayer.h"
 
 namespace orv {
 

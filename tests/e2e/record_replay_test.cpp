@@ -16,7 +16,7 @@
 
 #include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
-#include "platform/recorder.h"
+#include "platform/journal/recorder.h"
 #include "platform/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"

@@ -1,7 +1,7 @@
 // The recording format: what the recorder writes reads back the same, and
 // anything broken or foreign is refused with the line and what is wrong.
 
-#include "platform/recording.h"
+#include "platform/journal/recording.h"
 
 #include <gtest/gtest.h>
 

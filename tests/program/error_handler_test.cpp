@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/journal.h"
+#include "platform/journal/journal.h"
 #include "tests/program/fixture.h"
 #include "tests/support/run.h"
 

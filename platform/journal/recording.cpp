@@ -2,7 +2,7 @@
 // them, and the reader, which checks every line and refuses anything else
 // with the line number and what is wrong.
 
-#include "platform/recording.h"
+#include "platform/journal/recording.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The recorder: writes the recording as the run goes, and notes the files
 // the run reads and writes on disk.
 
-#include "platform/recorder.h"
+#include "platform/journal/recorder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/files/item_reader.h"
-#include "platform/recording.h"
+#include "platform/journal/recording.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 // The replayer: the recorded inputs in place of the host's, the checks that
 // the run still matches its recording, and the files of a replay.
 
-#include "platform/replayer.h"
+#include "platform/journal/replayer.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/journal.h"
+#include "platform/journal/journal.h"
 
 namespace orv {
 

@@ -1,4 +1,4 @@
-#include "platform/replay_host.h"
+#include "platform/journal/replay_host.h"
 
 #include "platform/core/errors.h"
 

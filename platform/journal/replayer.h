@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/journal.h"
-#include "platform/recording.h"
+#include "platform/journal/journal.h"
+#include "platform/journal/recording.h"
 
 namespace orv {
 

@@ -55,7 +55,7 @@
 #include "platform/core/host.h"
 #include "platform/core/time.h"
 #include "platform/files/file_store.h"
-#include "platform/journal.h"
+#include "platform/journal/journal.h"
 
 namespace orv {
 
