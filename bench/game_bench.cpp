@@ -19,7 +19,7 @@
 #include "game/game.h"
 #include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "program/state.h"
 
 namespace orv {

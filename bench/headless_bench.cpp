@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "program/program.h"
 #include "program/state.h"
 #include "tests/support/high_scores.h"

@@ -23,7 +23,7 @@
 #include "bench/aiming_player.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
-#include "platform/replay.h"
+#include "platform/machine/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"

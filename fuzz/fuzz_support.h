@@ -13,7 +13,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace orv::fuzz {
 

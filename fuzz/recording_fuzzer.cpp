@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/replay.h"
+#include "platform/machine/replay.h"
 #include "program/program.h"
 
 namespace orv::fuzz {

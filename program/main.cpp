@@ -13,8 +13,8 @@
 #include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
-#include "platform/machine.h"
-#include "platform/replay.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/replay.h"
 #include "platform/sdl/sdl_host.h"
 #include "program/program.h"
 

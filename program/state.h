@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/core/indexed_array.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace orv {
 

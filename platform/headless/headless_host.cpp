@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/core/errors.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/sound/sound.h"
 
 namespace orv {

@@ -17,7 +17,7 @@
 #include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
-#include "platform/replay.h"
+#include "platform/machine/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/temp_dir.h"

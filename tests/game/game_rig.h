@@ -15,7 +15,7 @@
 #include "frontend/frontend.h"
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "program/state.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include "platform/display/render.h"
 #include "platform/headless/captures.h"
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include "platform/core/errors.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
-#include "platform/replay.h"
+#include "platform/machine/replay.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 

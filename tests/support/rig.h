@@ -2,7 +2,7 @@
 // A fresh machine on the headless host, with the program's shared state.
 
 #include "platform/headless/headless_host.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "program/state.h"
 
 namespace orv {

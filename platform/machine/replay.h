@@ -9,7 +9,7 @@
 #include "platform/journal/recording.h"
 #include "platform/journal/replay_host.h"
 #include "platform/journal/replayer.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace orv {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/core/pacing.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace orv {
 

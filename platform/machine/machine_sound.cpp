@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 #include "platform/sound/music.h"
 
 namespace orv {

@@ -1,4 +1,4 @@
-#include "platform/replay.h"
+#include "platform/machine/replay.h"
 
 #include <filesystem>
 #include <stdexcept>

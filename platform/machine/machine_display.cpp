@@ -2,7 +2,7 @@
 // display, and its emulated cost.
 
 #include "platform/core/pacing.h"
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace orv {
 
