@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/display/render.h"
-#include "platform/headless/captures.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine/machine.h"
+#include "tests/support/captures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

@@ -11,12 +11,12 @@
 
 #include "platform/display/display.h"
 #include "platform/display/render.h"
-#include "platform/headless/captures.h"
 #include "platform/sdl/crisp_scaler.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_key_events.h"
 #include "platform/sdl/sdl_keymap.h"
 #include "platform/sdl/sdl_presenters.h"
+#include "tests/support/captures.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {

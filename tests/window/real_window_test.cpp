@@ -18,7 +18,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/headless/captures.h"
+#include "tests/support/captures.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"

@@ -1,4 +1,4 @@
-#include "platform/headless/captures.h"
+#include "tests/support/captures.h"
 
 #include <png.h>
 
