@@ -1,12 +1,9 @@
-// The display as RGB pixels and as UTF-8 text, and PNG files of it.
+// The display as RGB pixels and as UTF-8 text.
 
 #include "platform/display/render.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/display/cp437.h"
@@ -107,41 +104,6 @@ std::string TextScreenAsUtf8(const Display& display) {
   }
   out.resize(kept);
   return out;
-}
-
-namespace {
-
-bool WritePngFile(FILE* file, const RgbImage& image) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < image.height; ++y)
-    png_write_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3]);
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-}  // namespace
-
-bool WritePng(const std::string& path, const RgbImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
-    return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool written = WritePngFile(file, image);
-  if (std::fclose(file) != 0) written = false;
-  if (!written) std::remove(path.c_str());
-  return written;
 }
 
 }  // namespace orv

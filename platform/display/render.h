@@ -25,7 +25,4 @@ RgbImage RenderScreen(const Display& display, bool blink_on = true);
 // to the last row that holds text (nothing for an empty screen).
 std::string TextScreenAsUtf8(const Display& display);
 
-// Writes an RGB image as a PNG file; false on failure.
-bool WritePng(const std::string& path, const RgbImage& image);
-
 }  // namespace orv

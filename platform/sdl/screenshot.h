@@ -5,9 +5,14 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/display/render.h"
+
 namespace orv {
 
 class Display;
+
+// Writes an RGB image as a PNG file; false (and no file) on failure.
+bool WritePng(const std::string& path, const RgbImage& image);
 
 // The name of the next screenshot in `directory`: the lowest number from
 // 001 on that no file there has yet.

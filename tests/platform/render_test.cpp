@@ -10,6 +10,7 @@
 #include "platform/display/display.h"
 #include "platform/display/font.h"
 #include "platform/display/render.h"
+#include "platform/sdl/screenshot.h"
 
 namespace orv {
 namespace {

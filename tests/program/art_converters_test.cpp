@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/display/render.h"
+#include "platform/sdl/screenshot.h"
 #include "tests/program/fixture.h"
 #include "tools/assetmaker/conversions.h"
 #include "tools/assetmaker/text_files.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/display/display.h"
+#include "platform/sdl/screenshot.h"
 
 namespace orv {
 
