@@ -64,12 +64,6 @@ std::optional<uint8_t> UnicodeToCp437(char32_t c) {
   return std::nullopt;
 }
 
-std::string Cp437ToUtf8(const std::string& text) {
-  std::string out;
-  for (char ch : text) AppendUtf8(out, Cp437ToUnicode(static_cast<uint8_t>(ch)));
-  return out;
-}
-
 std::optional<std::string> Utf8ToCp437(const std::string& text) {
   std::string out;
   size_t i = 0;

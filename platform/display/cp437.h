@@ -13,7 +13,6 @@ char32_t Cp437ToUnicode(uint8_t code);
 // below 32 are never returned for the control characters they stand for.
 std::optional<uint8_t> UnicodeToCp437(char32_t c);
 
-std::string Cp437ToUtf8(const std::string& text);
 // Null when the text is not valid UTF-8 or holds a character the code page lacks.
 std::optional<std::string> Utf8ToCp437(const std::string& text);
 

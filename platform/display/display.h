@@ -84,7 +84,6 @@ class Display {
   // `offset` on (screen memory is the pixels, row after row); bytes that
   // would fall beyond the 64000 bytes of the screen are dropped.
   Nanos CopyToScreen(size_t offset, const uint8_t* bytes, size_t n);
-  std::array<uint8_t, kWidth * kHeight> ScreenBytes() const { return pixels_; }
 
   // What the hosts and tests read.
   int mode() const { return mode_; }

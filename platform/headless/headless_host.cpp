@@ -135,9 +135,6 @@ void HeadlessHost::Type(const std::string& text) {
 void HeadlessHost::EventAt(Nanos when, const HostEvent& event) {
   Add({Item::When::At, when, event});
 }
-void HeadlessHost::EventOnWait(const HostEvent& event) {
-  Add({Item::When::OnKeyWait, 0, event});
-}
 void HeadlessHost::EventAfter(Nanos delay, const HostEvent& event) {
   Add({Item::When::After, delay, event});
 }

@@ -99,7 +99,6 @@ class HeadlessHost : public Host {
   // Each character of `text` pressed at successive waits for a key.
   void Type(const std::string& text);
   void EventAt(Nanos when, const HostEvent& event);
-  void EventOnWait(const HostEvent& event);
   void EventAfter(Nanos delay, const HostEvent& event);
   bool ScriptDone() const { return script_.empty(); }
 

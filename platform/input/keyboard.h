@@ -58,7 +58,6 @@ class Keyboard {
   // INPUT$(1)-style: one character, or nothing when the buffer is empty.
   // An extended key gives NUL now and its scan code at the next call.
   std::optional<char> ReadCharacter();
-  bool HasKey() const { return pending_scan_.has_value() || !buffer_.empty(); }
 
   // --- Key slots (numbers 15 to 25; anything else is error 5) ---
   // Flags and scan code 0 to 255, else error 5.
