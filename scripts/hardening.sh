@@ -44,11 +44,20 @@ begin() {
 }
 took() { echo "   ($1: $((SECONDS - section_start)) s)"; }
 
+# Configures a tree: its generator, build type and compiler when it is
+# made, and its options on every run (so that a tree made before an option
+# was renamed follows).
+configure() {
+  local tree="$1" compiler="$2"
+  shift 2
+  local settings=("$@")
+  [ -f "$tree/build.ninja" ] ||
+    settings+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$compiler")
+  cmake -S . -B "$tree" "${settings[@]}" > /dev/null
+}
+
 begin "Building the sanitizer tree (build-asan/)"
-if [ ! -f build-asan/build.ninja ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=g++ -DORV_SANITIZE=ON > /dev/null
-fi
+configure build-asan g++ -DORV_SANITIZE=ON
 "${sanitized[@]}" cmake --build build-asan -- -j "$jobs"
 took "sanitizer build"
 
@@ -63,10 +72,7 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 took "sanitizer tests"
 
 begin "Building the fuzz targets (build-fuzz/)"
-if [ ! -f build-fuzz/build.ninja ]; then
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DORV_FUZZ=ON > /dev/null
-fi
+configure build-fuzz clang++ -DORV_BUILD_FUZZERS=ON
 "${sanitized[@]}" cmake --build build-fuzz --target fuzz_targets -- -j "$jobs"
 took "fuzz build"
 
