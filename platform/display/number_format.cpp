@@ -36,10 +36,10 @@ std::string FormatMagnitude(double magnitude) {
     return mantissa.substr(0, exponent + 1) + "." + mantissa.substr(exponent + 1);
   }
   if (exponent < 0 && -exponent - 1 + digits <= kDigits)  // a fraction that fits
-    return "." + std::string(-exponent - 1, '0') + mantissa;
+    return std::string(".").append(-exponent - 1, '0').append(mantissa);
 
   std::string out = mantissa.substr(0, 1);
-  if (digits > 1) out += "." + mantissa.substr(1);
+  if (digits > 1) out.append(".").append(mantissa, 1);
   char tail[16];
   std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   return out + tail;
@@ -48,7 +48,8 @@ std::string FormatMagnitude(double magnitude) {
 }  // namespace
 
 std::string FormatNumber(double value) {
-  return (std::signbit(value) && value != 0 ? "-" : " ") + FormatMagnitude(std::fabs(value));
+  return std::string(std::signbit(value) && value != 0 ? "-" : " ")
+      .append(FormatMagnitude(std::fabs(value)));
 }
 
 }  // namespace orv

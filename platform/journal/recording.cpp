@@ -393,7 +393,7 @@ std::string IdleLine(uint64_t idle, Nanos clock) {
 
 std::string KeysLine(uint64_t intake, Nanos clock, const std::vector<HostEvent>& events) {
   std::string line = "keys " + std::to_string(intake) + " " + std::to_string(clock);
-  for (const HostEvent& e : events) line += " " + Event(e);
+  for (const HostEvent& e : events) line.append(" ").append(Event(e));
   return line + "\n";
 }
 
@@ -401,8 +401,8 @@ std::string ReadLine(const std::string& name, const std::optional<FileDigest>& d
                      const std::string* bytes) {
   std::string line = "read " + EncodeName(name);
   if (!digest) return line + " missing\n";
-  line += " " + std::to_string(digest->size) + " " + Hash(digest->hash);
-  if (bytes) line += " " + Hex(*bytes);
+  line.append(" ").append(std::to_string(digest->size)).append(" ").append(Hash(digest->hash));
+  if (bytes) line.append(" ").append(Hex(*bytes));
   return line + "\n";
 }
 

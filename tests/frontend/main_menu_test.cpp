@@ -41,11 +41,10 @@ struct MenuRig : Rig {
 int HighlightedEntry(const Display& d) {
   int highlighted = 0;
   for (int n = 0; n < 4; ++n) {
-    const uint8_t middle = d.Pixel(kMark[n].x + 4, kMark[n].y + 4);
-    if (middle == 21 + n) {
+    if (d.Pixel(kMark[n].x + 4, kMark[n].y + 4) == 21 + n) {
       if (highlighted) return 0;
       highlighted = n + 1;
-    } else if (middle != 11 + n) {
+    } else if (d.Pixel(kPlain[n].x + 4, kPlain[n].y + 4) != 11 + n) {
       return 0;
     }
   }

@@ -31,7 +31,7 @@ class KeySlotTest : public ::testing::Test {
     machine.SetKeyHandler(slot, [this, slot, inside] {
       log.push_back(std::to_string(slot));
       if (inside) inside();
-      log.push_back("/" + std::to_string(slot));
+      log.push_back(std::string("/").append(std::to_string(slot)));
     });
     machine.EnableKey(slot);
   }

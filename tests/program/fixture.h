@@ -28,7 +28,7 @@ inline std::string NumberItems(int count, const std::function<int(int)>& value) 
 // The numbers as the game writes them: sign position, digits, one blank.
 inline std::string WrittenNumbers(const std::vector<int>& numbers) {
   std::string s;
-  for (int v : numbers) s += (v < 0 ? "" : " ") + std::to_string(v) + " ";
+  for (int v : numbers) s.append(v < 0 ? "" : " ").append(std::to_string(v)).append(" ");
   return s;
 }
 

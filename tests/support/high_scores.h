@@ -11,7 +11,7 @@ inline std::string BlankNamesHighScores(int score) {
   std::string file;
   for (int i = 0; i < 7; ++i) {
     for (int j = 0; j < 20; ++j) file += " 1024 ";
-    file += " " + std::to_string(score) + " ";
+    file.append(" ").append(std::to_string(score)).append(" ");
   }
   return file;
 }

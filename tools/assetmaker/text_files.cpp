@@ -82,7 +82,7 @@ bool IsComment(const std::string& line) { return !line.empty() && line[0] == '#'
 
 // A number as the game writes it: sign position, digits, one blank.
 std::string GameNumber(long v) {
-  return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
+  return std::string(v < 0 ? "-" : " ").append(std::to_string(v < 0 ? -v : v)).append(" ");
 }
 
 }  // namespace
