@@ -1,3 +1,5 @@
+// The shared state: the menu pictures' index ranges, and the element a file's number goes to.
+
 #include "program/state.h"
 
 namespace orv {

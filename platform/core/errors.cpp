@@ -1,3 +1,5 @@
+// Run-time errors: the error's text and the call that raises it.
+
 #include "platform/core/errors.h"
 
 namespace orv {

@@ -1,3 +1,5 @@
+// The item reader of sequential files: blanks, separators, number and string items, the end.
+
 #include "platform/files/item_reader.h"
 
 #include "platform/core/errors.h"

@@ -1,3 +1,5 @@
+// Scanning a number item character by character, keeping the longest numeric prefix.
+
 #include "platform/files/number_scanner.h"
 
 #include <algorithm>

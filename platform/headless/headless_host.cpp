@@ -1,3 +1,5 @@
+// The test host: the key script, the virtual clock, the frames presented, and whole runs.
+
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>

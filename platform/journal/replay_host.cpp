@@ -1,3 +1,5 @@
+// The replay host: the inner host's key events dropped, a closed window ending the replay.
+
 #include "platform/journal/replay_host.h"
 
 #include "platform/core/errors.h"

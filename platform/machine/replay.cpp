@@ -1,3 +1,5 @@
+// A replay: the program run on a machine that takes the recorded inputs, and the files it wrote.
+
 #include "platform/machine/replay.h"
 
 #include <filesystem>

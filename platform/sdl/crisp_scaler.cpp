@@ -1,3 +1,5 @@
+// Crisp enlargement on the processor: the taps of each output pixel, and the rows they make.
+
 #include "platform/sdl/crisp_scaler.h"
 
 #include <algorithm>

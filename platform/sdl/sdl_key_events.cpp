@@ -1,3 +1,5 @@
+// SDL's key and text events as PC key events, each press with the character it typed.
+
 #include "platform/sdl/sdl_key_events.h"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The table of SDL scancodes and the PC scan codes (set 1) of their keys.
+
 #include "platform/sdl/sdl_keymap.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The window: its size and scale, the choice of presenter, fullscreen, and showing a frame.
+
 #include "platform/sdl/sdl_view.h"
 
 #include <cstring>

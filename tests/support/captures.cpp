@@ -1,3 +1,5 @@
+// Captures for tests: the screen as a PNG file, and PNG files read back.
+
 #include "tests/support/captures.h"
 
 #include <png.h>
