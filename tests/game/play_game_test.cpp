@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/screen_file.h"
 #include "tests/game/game_rig.h"
 
 namespace orv::test {
@@ -107,7 +108,7 @@ TEST(PlayGameTest, EveryGameStartsAfreshAndRewritesItsBackground) {
 
     std::string file = ReadFile("gameback.gra");
     ASSERT_EQ(file.size(), 64007u);
-    EXPECT_EQ(file.substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+    EXPECT_EQ(file.substr(0, screen_file::kHeaderBytes), screen_file::Header(0, screen_file::kWholeScreen));
     Screen background = ScreenOfFile(file);
     // Everything but the message box and the panel's contents is the
     // background while the first message waits: no ship yet.

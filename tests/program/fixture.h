@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/screen_file.h"
 #include "program/program.h"
 #include "tests/support/error_of.h"
 #include "tests/support/rig.h"
@@ -51,8 +52,8 @@ inline std::string PlainHighScoreFile() {
 
 // A whole screen in the screen-file format, every pixel `colour`.
 inline std::string ScreenFile(uint8_t colour) {
-  std::string s = {'\xFD', '\x00', '\xA0', '\x00', '\x00', '\x00', '\xFA'};
-  return s + std::string(64000, static_cast<char>(colour));
+  return screen_file::Header(0, screen_file::kWholeScreen) +
+         std::string(screen_file::kWholeScreen, static_cast<char>(colour));
 }
 
 struct Record {

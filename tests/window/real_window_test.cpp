@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "platform/headless/captures.h"
+#include "platform/screen_file.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
@@ -201,7 +202,8 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
                         Seconds(60)))
       << "no gameback.gra\n" << game.Err();
   progress.Reached("gameback.gra is written");
-  EXPECT_EQ(ReadWholeFile(background).substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+  EXPECT_EQ(ReadWholeFile(background).substr(0, screen_file::kHeaderBytes),
+            screen_file::Header(0, screen_file::kWholeScreen));
 
   // Esc closes the first message, then ends the game; the score of 0
   // enters the hall of fame in place 1, and the game asks for a name.
