@@ -5,6 +5,7 @@
 
 #include "frontend/frontend.h"
 #include "game/game.h"
+#include "platform/scan_codes.h"
 #include "program/program.h"
 
 namespace orv {
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kEntries = 4;
 constexpr int kEnter = 13;
-constexpr int kUpScan = 72;
-constexpr int kDownScan = 80;
 
 struct Place {
   int element, x, y;
@@ -94,9 +93,9 @@ void MainMenu(SharedState& s) {
       if (key[0] == kEnter && RunEntry(s)) return;
       continue;
     }
-    const int scan = static_cast<unsigned char>(key[1]);
-    if (scan == kUpScan) MoveHighlight(s, -1);
-    else if (scan == kDownScan) MoveHighlight(s, +1);
+    const int code = static_cast<unsigned char>(key[1]);
+    if (code == scan::kUp) MoveHighlight(s, -1);
+    else if (code == scan::kDown) MoveHighlight(s, +1);
   }
 }
 

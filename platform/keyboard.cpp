@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/key_translation.h"
+#include "platform/scan_codes.h"
 
 namespace orv {
 

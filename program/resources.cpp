@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "platform/scan_codes.h"
 #include "program/program.h"
 
 namespace orv {
@@ -96,14 +97,14 @@ int16_t ReadArrowKeyFlags(SharedState& s) {
 void BindKeys(SharedState& s, int16_t arrow_key_flags) {
   Machine& m = s.machine;
   // Flags outside 0 to 255 are error 5 of DefineKey.
-  m.DefineKey(15, arrow_key_flags, 72);
-  m.DefineKey(16, arrow_key_flags, 80);
-  m.DefineKey(17, arrow_key_flags, 75);
-  m.DefineKey(18, arrow_key_flags, 77);
-  m.DefineKey(19, 0, 29);
-  m.DefineKey(20, 0, 56);
-  m.DefineKey(21, 0, 57);
-  m.DefineKey(22, 0, 1);
+  m.DefineKey(15, arrow_key_flags, scan::kUp);
+  m.DefineKey(16, arrow_key_flags, scan::kDown);
+  m.DefineKey(17, arrow_key_flags, scan::kLeft);
+  m.DefineKey(18, arrow_key_flags, scan::kRight);
+  m.DefineKey(19, 0, scan::kCtrl);
+  m.DefineKey(20, 0, scan::kAlt);
+  m.DefineKey(21, 0, scan::kSpace);
+  m.DefineKey(22, 0, scan::kEsc);
   m.SetKeyHandler(15, [&s] { OnUp(s); });
   m.SetKeyHandler(16, [&s] { OnDown(s); });
   m.SetKeyHandler(17, [&s] { OnLeft(s); });
