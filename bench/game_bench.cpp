@@ -63,7 +63,8 @@ void SetUp(Machine& m, SharedState& s) {
   MakeImage(s.PlayerImage, 19, 16);
   MakeImage(s.Enemy1Image, 31, 15);
   MakeImage(s.Enemy2Image, 31, 15);
-  for (int i = 1; i <= 7; ++i) s.HighScores[i].Score = 32767;  // no name to type
+  // No score enters the hall of fame: no name to type.
+  for (int i = 1; i <= high_scores::kEntries; ++i) s.HighScores[i].Score = 32767;
   const int scans[8] = {72, 80, 75, 77, 29, 56, 57, 1};
   void (*const handlers[8])(SharedState&) = {OnUp, OnDown, OnLeft, OnRight,
                                             OnFire, OnBomb, OnPause, OnEscape};

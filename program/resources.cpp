@@ -45,15 +45,15 @@ void RampWithProgress(SharedState& s) {
 // Each name character is stored as the square of its code.
 char NameCharacter(int16_t stored) {
   if (stored < 0) Fail(kIllegalFunctionCall);  // no square root of a negative number
-  return static_cast<char>(static_cast<uint8_t>(RoundHalfEven(std::sqrt(stored))));
+  return static_cast<char>(static_cast<uint8_t>(high_scores::CharacterCode(stored)));
 }
 
 void ReadHighScores(SharedState& s) {
   Machine& m = s.machine;
-  OpenForReading(m, "highscre.dat");
-  for (int p = 1; p <= 7; ++p) {
+  OpenForReading(m, high_scores::kFileName);
+  for (int p = 1; p <= high_scores::kEntries; ++p) {
     std::string name;
-    for (int c = 0; c < 20; ++c) {
+    for (int c = 0; c < high_scores::kNameLength; ++c) {
       int16_t v = 0;
       m.ReadItem(1, v);
       name += NameCharacter(v);

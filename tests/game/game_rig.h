@@ -70,7 +70,7 @@ struct GameRig {
     MakeImage(state.PlayerImage, 19, 16, 100);
     MakeImage(state.Enemy1Image, 31, 15, 150);
     MakeImage(state.Enemy2Image, 31, 15, 200);
-    for (int i = 1; i <= 7; ++i) state.HighScores[i].Score = 32767;
+    for (int i = 1; i <= high_scores::kEntries; ++i) state.HighScores[i].Score = 32767;
     machine.RunCommand("MODE CON RATE=32 DELAY=1 > nul");
     machine.PlayMusic("MB");  // the menu's sounds leave the music in the background
     BindGameKeys();

@@ -14,6 +14,7 @@
 #include "platform/screen_file.h"
 #include "program/program.h"
 #include "tests/support/error_of.h"
+#include "tests/support/high_scores.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,23 +32,6 @@ inline std::string WrittenNumbers(const std::vector<int>& numbers) {
   std::string s;
   for (int v : numbers) s += (v < 0 ? "" : " ") + std::to_string(v) + " ";
   return s;
-}
-
-// highscre.dat: seven names (filled up to 20 characters) and scores.
-inline std::string HighScoreFile(const std::vector<std::string>& names,
-                                 const std::vector<int>& scores) {
-  std::vector<int> numbers;
-  for (int p = 0; p < 7; ++p) {
-    std::string name = names[p];
-    name.resize(20, ' ');
-    for (unsigned char c : name) numbers.push_back(c * c);
-    numbers.push_back(scores[p]);
-  }
-  return WrittenNumbers(numbers);
-}
-
-inline std::string PlainHighScoreFile() {
-  return HighScoreFile(std::vector<std::string>(7, ""), std::vector<int>(7, 0));
 }
 
 // A whole screen in the screen-file format, every pixel `colour`.
@@ -112,7 +96,7 @@ inline int ShipsItem(int k) { return SpriteItem(k, {{0, 19, 16}, {154, 31, 15}, 
 // Every file the four stages read, small but well formed.
 inline void WriteAllResources(const TempDir& dir) {
   dir.Write("loading.ary", NumberItems(4226, LoadingPictureItem));
-  dir.Write("highscre.dat", PlainHighScoreFile());
+  dir.Write("highscre.dat", BlankHighScores());
   dir.Write("menufont.ary", NumberItems(16938, MenuFontItem));
   dir.Write("ships.ary", NumberItems(624, ShipsItem));
   dir.Write("setup.dat", "128\r\n");

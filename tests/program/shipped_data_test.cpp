@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "frontend/frontend.h"
+#include "frontend/high_score_file.h"
 #include "tests/program/fixture.h"
 #include "tools/assetmaker/image_files.h"
 
@@ -325,17 +326,19 @@ TEST_F(ShippedData, TheClosingBoxIsCentredAndHoldsThePlayTimeReportInLineWithIts
 TEST_F(ShippedData, TheHallOfFameIsSevenEntriesBestFirstWithoutLineBreaks) {
   std::string bytes = ReadFileBytes("highscre.dat");
   EXPECT_EQ(bytes.find_first_of("\r\n"), std::string::npos);
-  std::vector<int16_t> numbers = ReadNumbers(m_, "highscre.dat", 147);
-  for (int p = 0; p < 7; ++p) {
-    for (int c = 0; c < 20; ++c) {
-      int v = numbers[p * 21 + c];
-      int code = int(std::lround(std::sqrt(v)));
+  using namespace high_scores;
+  std::vector<int16_t> numbers = ReadNumbers(m_, kFileName, kNumbers);
+  auto score = [&](int p) { return numbers[p * kNumbersPerEntry + kNameLength]; };
+  for (int p = 0; p < kEntries; ++p) {
+    for (int c = 0; c < kNameLength; ++c) {
+      int v = numbers[p * kNumbersPerEntry + c];
+      int code = CharacterCode(v);
       EXPECT_EQ(code * code, v) << "entry " << p + 1;
       EXPECT_GE(code, 32);
       EXPECT_LE(code, 175);
     }
     if (p > 0) {
-      EXPECT_LE(numbers[p * 21 + 20], numbers[(p - 1) * 21 + 20]);
+      EXPECT_LE(score(p), score(p - 1));
     }
   }
 }
