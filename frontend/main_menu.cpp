@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "frontend/frontend.h"
+#include "frontend/menu_pictures.h"
 #include "game/game.h"
 #include "platform/scan_codes.h"
 #include "program/program.h"
@@ -12,7 +13,7 @@ namespace orv {
 
 namespace {
 
-constexpr int kEntries = 4;
+constexpr int kEntries = menu_pictures::kEntries;
 constexpr int kEnter = 13;
 
 struct Place {
@@ -21,10 +22,14 @@ struct Place {
 
 // Entry n (1 to 4) at index n - 1: its plain and its highlighted picture,
 // each from its first element. The highlight sits a pixel off the plain one.
-constexpr Place kPlainPicture[kEntries] = {
-    {8188, 70, 43}, {10710, 81, 76}, {12529, 79, 107}, {14429, 51, 137}};
-constexpr Place kMarkPicture[kEntries] = {
-    {0, 69, 44}, {2432, 80, 76}, {4172, 80, 108}, {5886, 50, 138}};
+constexpr Place kPlainPicture[kEntries] = {{menu_pictures::kItemFirst[0], 70, 43},
+                                           {menu_pictures::kItemFirst[1], 81, 76},
+                                           {menu_pictures::kItemFirst[2], 79, 107},
+                                           {menu_pictures::kItemFirst[3], 51, 137}};
+constexpr Place kMarkPicture[kEntries] = {{menu_pictures::kMarkFirst[0], 69, 44},
+                                          {menu_pictures::kMarkFirst[1], 80, 76},
+                                          {menu_pictures::kMarkFirst[2], 80, 108},
+                                          {menu_pictures::kMarkFirst[3], 50, 138}};
 
 // Polls the keyboard until a key arrives.
 std::string NextKey(Machine& m) {

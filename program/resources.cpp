@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "frontend/menu_pictures.h"
 #include "game/game.h"
 #include "platform/scan_codes.h"
 #include "program/program.h"
@@ -78,7 +79,7 @@ void ReadWithProgress(SharedState& s, const std::string& name, int last, int ste
 }
 
 void ReadMenuFont(SharedState& s) {
-  ReadWithProgress(s, "menufont.ary", 16937, 376, 49, MenuFontElement);
+  ReadWithProgress(s, "menufont.ary", menu_pictures::kLastElement, 376, 49, MenuFontElement);
 }
 
 void ReadShips(SharedState& s) { ReadWithProgress(s, "ships.ary", 623, 124, 94, ShipsElement); }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "frontend/menu_pictures.h"
 #include "tests/frontend/fixture.h"
 
 namespace orv {
@@ -15,8 +16,6 @@ struct Place {
 };
 constexpr Place kPlain[4] = {{70, 43}, {81, 76}, {79, 107}, {51, 137}};
 constexpr Place kMark[4] = {{69, 44}, {80, 76}, {80, 108}, {50, 138}};
-constexpr int kPlainElement[4] = {8188, 10710, 12529, 14429};
-constexpr int kMarkElement[4] = {0, 2432, 4172, 5886};
 
 // Entry n's plain picture is 8 x 8 pixels of colour 10 + n, its highlighted
 // one of colour 20 + n, so the middle of each entry shows which is drawn.
@@ -24,8 +23,10 @@ struct MenuRig : Rig {
   MenuRig() {
     GraphicsScreen(machine);
     for (int n = 0; n < 4; ++n) {
-      SolidImage(state.MenuItemImage[n], kPlainElement[n], 8, 8, static_cast<uint8_t>(11 + n));
-      SolidImage(state.MenuMarkImage[n], kMarkElement[n], 8, 8, static_cast<uint8_t>(21 + n));
+      SolidImage(state.MenuItemImage[n], menu_pictures::kItemFirst[n], 8, 8,
+                 static_cast<uint8_t>(11 + n));
+      SolidImage(state.MenuMarkImage[n], menu_pictures::kMarkFirst[n], 8, 8,
+                 static_cast<uint8_t>(21 + n));
     }
   }
   // Runs the menu on the scripted keys; true when it returned (quit).

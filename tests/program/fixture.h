@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu_pictures.h"
 #include "platform/errors.h"
 #include "platform/screen_file.h"
 #include "program/program.h"
@@ -84,10 +85,15 @@ inline int SpriteItem(int k, const std::vector<std::array<int, 3>>& images, int 
 
 // The menu pictures, 8 x 1 pixels each, at the starts of their ranges.
 inline int MenuFontItem(int k) {
-  return SpriteItem(k,
-                    {{0, 8, 1}, {2432, 8, 1}, {4172, 8, 1}, {5886, 8, 1},
-                     {8188, 8, 1}, {10710, 8, 1}, {12529, 8, 1}, {14429, 8, 1}},
-                    1);
+  static const std::vector<std::array<int, 3>> pictures = [] {
+    std::vector<std::array<int, 3>> firsts;
+    for (int i = 0; i < menu_pictures::kEntries; ++i) {
+      firsts.push_back({menu_pictures::kMarkFirst[i], 8, 1});
+      firsts.push_back({menu_pictures::kItemFirst[i], 8, 1});
+    }
+    return firsts;
+  }();
+  return SpriteItem(k, pictures, 1);
 }
 
 // The player's ship 19 x 16 and the two enemies 31 x 15.
@@ -97,7 +103,7 @@ inline int ShipsItem(int k) { return SpriteItem(k, {{0, 19, 16}, {154, 31, 15}, 
 inline void WriteAllResources(const TempDir& dir) {
   dir.Write("loading.ary", NumberItems(4226, LoadingPictureItem));
   dir.Write("highscre.dat", BlankHighScores());
-  dir.Write("menufont.ary", NumberItems(16938, MenuFontItem));
+  dir.Write("menufont.ary", NumberItems(menu_pictures::kLastElement + 1, MenuFontItem));
   dir.Write("ships.ary", NumberItems(624, ShipsItem));
   dir.Write("setup.dat", "128\r\n");
   dir.Write("tamvelin.gra", ScreenFile(1));
