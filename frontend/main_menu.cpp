@@ -5,6 +5,7 @@
 
 #include "frontend/frontend.h"
 #include "frontend/menu_pictures.h"
+#include "frontend/next_key.h"
 #include "game/game.h"
 #include "platform/scan_codes.h"
 #include "program/program.h"
@@ -14,7 +15,6 @@ namespace orv {
 namespace {
 
 constexpr int kEntries = menu_pictures::kEntries;
-constexpr int kEnter = 13;
 
 struct Place {
   int element, x, y;
@@ -30,14 +30,6 @@ constexpr Place kMarkPicture[kEntries] = {{menu_pictures::kMarkFirst[0], 69, 44}
                                           {menu_pictures::kMarkFirst[1], 80, 76},
                                           {menu_pictures::kMarkFirst[2], 80, 108},
                                           {menu_pictures::kMarkFirst[3], 50, 138}};
-
-// Polls the keyboard until a key arrives.
-std::string NextKey(Machine& m) {
-  for (;;) {
-    std::string key = m.ReadKey();
-    if (!key.empty()) return key;
-  }
-}
 
 // Runs the chosen entry. Returns true when the player chose to quit.
 bool RunEntry(SharedState& s) {
@@ -95,7 +87,7 @@ void MainMenu(SharedState& s) {
   for (;;) {
     const std::string key = NextKey(s.machine);
     if (key.size() == 1) {
-      if (key[0] == kEnter && RunEntry(s)) return;
+      if (key[0] == kEnterCode && RunEntry(s)) return;
       continue;
     }
     const int code = static_cast<unsigned char>(key[1]);
