@@ -20,6 +20,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/render.h"
+#include "program/program.h"
 #include "program/state.h"
 
 namespace orv {
@@ -65,14 +66,7 @@ void SetUp(Machine& m, SharedState& s) {
   MakeImage(s.Enemy2Image, 31, 15);
   // No score enters the hall of fame: no name to type.
   for (int i = 1; i <= high_scores::kEntries; ++i) s.HighScores[i].Score = 32767;
-  const int scans[8] = {72, 80, 75, 77, 29, 56, 57, 1};
-  void (*const handlers[8])(SharedState&) = {OnUp, OnDown, OnLeft, OnRight,
-                                            OnFire, OnBomb, OnPause, OnEscape};
-  for (int i = 0; i < 8; ++i) {
-    m.DefineKey(15 + i, i < 4 ? 128 : 0, scans[i]);
-    auto handler = handlers[i];
-    m.SetKeyHandler(15 + i, [&s, handler] { handler(s); });
-  }
+  BindKeys(s, Keyboard::kExtendedFlag);  // the separate arrow keys, as setup.dat selects
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ int16_t ReadArrowKeyFlags(SharedState& s) {
   return flags;
 }
 
-// Slots 15 to 22: the arrows under the flags of setup.dat, then Ctrl, Alt,
-// Space and Esc with none. Defined and bound, but left off.
+}  // namespace
+
 void BindKeys(SharedState& s, int16_t arrow_key_flags) {
   Machine& m = s.machine;
   // Flags outside 0 to 255 are error 5 of DefineKey.
@@ -115,8 +115,6 @@ void BindKeys(SharedState& s, int16_t arrow_key_flags) {
   m.SetKeyHandler(21, [&s] { OnPause(s); });
   m.SetKeyHandler(22, [&s] { OnEscape(s); });
 }
-
-}  // namespace
 
 void LoadResources(SharedState& s) {
   Machine& m = s.machine;
