@@ -39,15 +39,18 @@ struct MenuRig : Rig {
 };
 
 // The entry whose highlighted picture shows; 0 when none or several do,
-// or when an entry shows neither of its pictures.
+// or when an entry shows neither of its pictures (the plain one whole, from
+// corner to corner at its place).
 int HighlightedEntry(const Display& d) {
   int highlighted = 0;
   for (int n = 0; n < 4; ++n) {
     const uint8_t middle = d.Pixel(kMark[n].x + 4, kMark[n].y + 4);
+    const bool plain = d.Pixel(kPlain[n].x, kPlain[n].y) == 11 + n &&
+                       d.Pixel(kPlain[n].x + 7, kPlain[n].y + 7) == 11 + n;
     if (middle == 21 + n) {
       if (highlighted) return 0;
       highlighted = n + 1;
-    } else if (middle != 11 + n) {
+    } else if (middle != 11 + n || !plain) {
       return 0;
     }
   }
