@@ -18,8 +18,10 @@
 #include "bench/aiming_player.h"
 #include "game/game.h"
 #include "platform/display/render.h"
+#include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine/machine.h"
+#include "program/program.h"
 #include "program/state.h"
 
 namespace orv {
@@ -63,15 +65,9 @@ void SetUp(Machine& m, SharedState& s) {
   MakeImage(s.PlayerImage, 19, 16);
   MakeImage(s.Enemy1Image, 31, 15);
   MakeImage(s.Enemy2Image, 31, 15);
-  for (int i = 1; i <= 7; ++i) s.HighScores[i].Score = 32767;  // no name to type
-  const int scans[8] = {72, 80, 75, 77, 29, 56, 57, 1};
-  void (*const handlers[8])(SharedState&) = {OnUp, OnDown, OnLeft, OnRight,
-                                            OnFire, OnBomb, OnPause, OnEscape};
-  for (int i = 0; i < 8; ++i) {
-    m.DefineKey(15 + i, i < 4 ? 128 : 0, scans[i]);
-    auto handler = handlers[i];
-    m.SetKeyHandler(15 + i, [&s, handler] { handler(s); });
-  }
+  // No score enters the hall of fame: no name to type.
+  for (int i = 1; i <= high_scores::kEntries; ++i) s.HighScores[i].Score = 32767;
+  BindKeys(s, Keyboard::kExtendedFlag);  // the separate arrow keys, as setup.dat selects
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 #include <cmath>
 
 #include "frontend/frontend.h"
+#include "frontend/high_score_file.h"
 #include "program/program.h"
 
 namespace orv {
 
 namespace {
 
-constexpr int kPlaces = 7;
-constexpr int kNameLength = 20;
+constexpr int kPlaces = high_scores::kEntries;
+constexpr int kNameLength = high_scores::kNameLength;
 
 // Text row of entry i in the table.
 int EntryRow(int i) { return 2 * i + 4; }

@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include "frontend/frontend.h"
+#include "frontend/menu_pictures.h"
+#include "frontend/next_key.h"
 #include "game/game.h"
+#include "platform/input/scan_codes.h"
 #include "program/program.h"
 
 namespace orv {
 
 namespace {
 
-constexpr int kEntries = 4;
-constexpr int kEnter = 13;
-constexpr int kUpScan = 72;
-constexpr int kDownScan = 80;
+constexpr int kEntries = menu_pictures::kEntries;
 
 struct Place {
   int element, x, y;
@@ -22,18 +22,14 @@ struct Place {
 
 // Entry n (1 to 4) at index n - 1: its plain and its highlighted picture,
 // each from its first element. The highlight sits a pixel off the plain one.
-constexpr Place kPlainPicture[kEntries] = {
-    {8188, 70, 43}, {10710, 81, 76}, {12529, 79, 107}, {14429, 51, 137}};
-constexpr Place kMarkPicture[kEntries] = {
-    {0, 69, 44}, {2432, 80, 76}, {4172, 80, 108}, {5886, 50, 138}};
-
-// Polls the keyboard until a key arrives.
-std::string NextKey(Machine& m) {
-  for (;;) {
-    std::string key = m.ReadKey();
-    if (!key.empty()) return key;
-  }
-}
+constexpr Place kPlainPicture[kEntries] = {{menu_pictures::kItemFirst[0], 70, 43},
+                                           {menu_pictures::kItemFirst[1], 81, 76},
+                                           {menu_pictures::kItemFirst[2], 79, 107},
+                                           {menu_pictures::kItemFirst[3], 51, 137}};
+constexpr Place kMarkPicture[kEntries] = {{menu_pictures::kMarkFirst[0], 69, 44},
+                                          {menu_pictures::kMarkFirst[1], 80, 76},
+                                          {menu_pictures::kMarkFirst[2], 80, 108},
+                                          {menu_pictures::kMarkFirst[3], 50, 138}};
 
 // Runs the chosen entry. Returns true when the player chose to quit.
 bool RunEntry(SharedState& s) {
@@ -91,12 +87,12 @@ void MainMenu(SharedState& s) {
   for (;;) {
     const std::string key = NextKey(s.machine);
     if (key.size() == 1) {
-      if (key[0] == kEnter && RunEntry(s)) return;
+      if (key[0] == kEnterCode && RunEntry(s)) return;
       continue;
     }
-    const int scan = static_cast<unsigned char>(key[1]);
-    if (scan == kUpScan) MoveHighlight(s, -1);
-    else if (scan == kDownScan) MoveHighlight(s, +1);
+    const int code = static_cast<unsigned char>(key[1]);
+    if (code == scan::kUp) MoveHighlight(s, -1);
+    else if (code == scan::kDown) MoveHighlight(s, +1);
   }
 }
 

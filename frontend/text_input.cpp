@@ -3,13 +3,13 @@
 // edited (Backspace); Enter takes the text once it holds a character.
 
 #include "frontend/frontend.h"
+#include "frontend/next_key.h"
 
 namespace orv {
 
 namespace {
 
 constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
 
 bool IsLetterOrDigit(int c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -21,13 +21,6 @@ bool IsLetterOrDigit(int c) {
 bool Accepted(int c, const std::string& mode) {
   if (IsLetterOrDigit(c)) return true;
   return c >= 32 && c <= 175 && mode != "FileName";
-}
-
-std::string NextKey(Machine& m) {
-  for (;;) {
-    std::string key = m.ReadKey();
-    if (!key.empty()) return key;
-  }
 }
 
 }  // namespace
@@ -57,7 +50,7 @@ void TextInput(SharedState& s, int column, int row, int maximum_length,
       s.EnteredText.resize(count);
       m.MoveCursor(row, column);
       m.PrintText(s.EnteredText + fill_character, true);
-    } else if (c == kEnter) {
+    } else if (c == kEnterCode) {
       if (count > 0) return;
     } else if (Accepted(c, mode) && count < maximum_length) {
       ++count;

@@ -7,14 +7,15 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/files/screen_file.h"
 
 namespace orv::fuzz {
 
 namespace {
 
 constexpr const char* kFileName = "screen.gra";
-constexpr size_t kHeader = 7;
-constexpr size_t kScreenBytes = 320 * 200;
+constexpr size_t kHeader = orv::screen_file::kHeaderBytes;
+constexpr size_t kScreenBytes = orv::screen_file::kWholeScreen;
 
 uint8_t Pattern(size_t i) { return static_cast<uint8_t>(i * 7 + i / 320); }
 
@@ -27,7 +28,8 @@ void FillWithPattern(Machine& m) {
 // How many of the file's screen bytes belong on the screen.
 size_t BytesShown(const uint8_t* data, size_t size) {
   if (size < kHeader) return 0;
-  const size_t length = data[5] | (data[6] << 8);
+  const size_t length =
+      orv::screen_file::Length(std::string(reinterpret_cast<const char*>(data), kHeader));
   return std::min({length, size - kHeader, kScreenBytes});
 }
 

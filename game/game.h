@@ -13,6 +13,10 @@ inline constexpr int kFirstGameSlot = 15;
 inline constexpr int kLastGameSlot = 22;
 
 void PlayGame(SharedState& s);
+// Every value of a game back to its start, four lives included (the set-up
+// takes one for the ship in play before its first message); the enemies'
+// step times are the only values a game keeps from the one before.
+void ResetGame(SharedState& s);
 void DrawPlayfield(SharedState& s);
 void NextLevel(SharedState& s);
 

@@ -7,10 +7,6 @@
 
 namespace orv {
 
-namespace {
-
-// Every value of a game back to its start; the enemies' step times are the
-// only ones a game keeps from the one before.
 void ResetGame(SharedState& s) {
   s.GameRunning = 0;
   for (int i = 0; i <= 2; ++i) {
@@ -33,6 +29,8 @@ void ResetGame(SharedState& s) {
   s.Damage = 0;
   s.Lives = 4;
 }
+
+namespace {
 
 void SetUpGame(SharedState& s) {
   s.ShotStepTime = 0;

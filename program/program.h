@@ -16,6 +16,10 @@ void RunProgram(SharedState& s);
 // Loading screen, resource files, key bindings, error trap.
 void LoadResources(SharedState& s);
 void ShowProgress(SharedState& s, float from, float to);
+// The game's key slots 15 to 22: the arrows under the shift flags of
+// setup.dat, then Ctrl, Alt, Space and Esc with none, each bound to its
+// handler. Defined and bound, but left off.
+void BindKeys(SharedState& s, int16_t arrow_key_flags);
 
 // Logo, presents and title screens with their tunes; a key skips the rest.
 void Intro(SharedState& s);

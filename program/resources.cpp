@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "frontend/menu_pictures.h"
 #include "game/game.h"
+#include "platform/input/scan_codes.h"
 #include "program/program.h"
 
 namespace orv {
@@ -44,15 +46,15 @@ void RampWithProgress(SharedState& s) {
 // Each name character is stored as the square of its code.
 char NameCharacter(int16_t stored) {
   if (stored < 0) Fail(kIllegalFunctionCall);  // no square root of a negative number
-  return static_cast<char>(static_cast<uint8_t>(RoundHalfEven(std::sqrt(stored))));
+  return static_cast<char>(static_cast<uint8_t>(high_scores::CharacterCode(stored)));
 }
 
 void ReadHighScores(SharedState& s) {
   Machine& m = s.machine;
-  OpenForReading(m, "highscre.dat");
-  for (int p = 1; p <= 7; ++p) {
+  OpenForReading(m, high_scores::kFileName);
+  for (int p = 1; p <= high_scores::kEntries; ++p) {
     std::string name;
-    for (int c = 0; c < 20; ++c) {
+    for (int c = 0; c < high_scores::kNameLength; ++c) {
       int16_t v = 0;
       m.ReadItem(1, v);
       name += NameCharacter(v);
@@ -77,7 +79,7 @@ void ReadWithProgress(SharedState& s, const std::string& name, int last, int ste
 }
 
 void ReadMenuFont(SharedState& s) {
-  ReadWithProgress(s, "menufont.ary", 16937, 376, 49, MenuFontElement);
+  ReadWithProgress(s, "menufont.ary", menu_pictures::kLastElement, 376, 49, MenuFontElement);
 }
 
 void ReadShips(SharedState& s) { ReadWithProgress(s, "ships.ary", 623, 124, 94, ShipsElement); }
@@ -91,19 +93,19 @@ int16_t ReadArrowKeyFlags(SharedState& s) {
   return flags;
 }
 
-// Slots 15 to 22: the arrows under the flags of setup.dat, then Ctrl, Alt,
-// Space and Esc with none. Defined and bound, but left off.
+}  // namespace
+
 void BindKeys(SharedState& s, int16_t arrow_key_flags) {
   Machine& m = s.machine;
   // Flags outside 0 to 255 are error 5 of DefineKey.
-  m.DefineKey(15, arrow_key_flags, 72);
-  m.DefineKey(16, arrow_key_flags, 80);
-  m.DefineKey(17, arrow_key_flags, 75);
-  m.DefineKey(18, arrow_key_flags, 77);
-  m.DefineKey(19, 0, 29);
-  m.DefineKey(20, 0, 56);
-  m.DefineKey(21, 0, 57);
-  m.DefineKey(22, 0, 1);
+  m.DefineKey(15, arrow_key_flags, scan::kUp);
+  m.DefineKey(16, arrow_key_flags, scan::kDown);
+  m.DefineKey(17, arrow_key_flags, scan::kLeft);
+  m.DefineKey(18, arrow_key_flags, scan::kRight);
+  m.DefineKey(19, 0, scan::kCtrl);
+  m.DefineKey(20, 0, scan::kAlt);
+  m.DefineKey(21, 0, scan::kSpace);
+  m.DefineKey(22, 0, scan::kEsc);
   m.SetKeyHandler(15, [&s] { OnUp(s); });
   m.SetKeyHandler(16, [&s] { OnDown(s); });
   m.SetKeyHandler(17, [&s] { OnLeft(s); });
@@ -113,8 +115,6 @@ void BindKeys(SharedState& s, int16_t arrow_key_flags) {
   m.SetKeyHandler(21, [&s] { OnPause(s); });
   m.SetKeyHandler(22, [&s] { OnEscape(s); });
 }
-
-}  // namespace
 
 void LoadResources(SharedState& s) {
   Machine& m = s.machine;

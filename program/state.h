@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/high_score_file.h"
 #include "platform/core/indexed_array.h"
 #include "platform/machine/machine.h"
 
 namespace orv {
 
 struct HighScoreEntry {
-  std::string Name = std::string(20, ' ');  // exactly 20 characters
+  std::string Name = std::string(high_scores::kNameLength, ' ');  // always of that length
   int16_t Score = 0;
 };
 
@@ -43,7 +44,7 @@ struct SharedState {
   IndexedArray<int16_t> ShotX{0, 2};
   IndexedArray<int16_t> BlastOffsetX{0, 2};
   IndexedArray<float> EnemyStepTime{1, 2};
-  IndexedArray<HighScoreEntry> HighScores{1, 7};
+  IndexedArray<HighScoreEntry> HighScores{1, high_scores::kEntries};
 
   // ---- The game state ----
   int16_t GameRunning = 0;

@@ -16,6 +16,7 @@
 
 #include "platform/core/host.h"
 #include "platform/display/display.h"
+#include "platform/input/scan_codes.h"
 
 namespace orv {
 
@@ -34,17 +35,18 @@ struct ScriptKey {
 };
 
 namespace keys {
-inline constexpr ScriptKey Esc{1, false, 27};
-inline constexpr ScriptKey Enter{28, false, 13};
-inline constexpr ScriptKey Backspace{14, false, 8};
-inline constexpr ScriptKey Space{57, false, ' '};
-inline constexpr ScriptKey LeftCtrl{29, false, std::nullopt};
-inline constexpr ScriptKey LeftAlt{56, false, std::nullopt};
-inline constexpr ScriptKey Up{72, true, std::nullopt};
-inline constexpr ScriptKey Down{80, true, std::nullopt};
-inline constexpr ScriptKey Left{75, true, std::nullopt};
-inline constexpr ScriptKey Right{77, true, std::nullopt};
-inline constexpr ScriptKey LeftShift{42, false, std::nullopt};
+inline constexpr ScriptKey Esc{scan::kEsc, false, 27};
+inline constexpr ScriptKey Enter{scan::kEnter, false, 13};
+inline constexpr ScriptKey Backspace{scan::kBackspace, false, 8};
+inline constexpr ScriptKey Space{scan::kSpace, false, ' '};
+inline constexpr ScriptKey LeftCtrl{scan::kCtrl, false, std::nullopt};
+inline constexpr ScriptKey LeftAlt{scan::kAlt, false, std::nullopt};
+// The arrows of the cursor block.
+inline constexpr ScriptKey Up{scan::kUp, true, std::nullopt};
+inline constexpr ScriptKey Down{scan::kDown, true, std::nullopt};
+inline constexpr ScriptKey Left{scan::kLeft, true, std::nullopt};
+inline constexpr ScriptKey Right{scan::kRight, true, std::nullopt};
+inline constexpr ScriptKey LeftShift{scan::kLeftShift, false, std::nullopt};
 // A letter, digit or punctuation key of a US keyboard typing `c`, shifted
 // where a US keyboard needs Shift for it.
 ScriptKey Char(char c);

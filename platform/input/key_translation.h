@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/input/scan_codes.h"
+
 namespace orv {
 
 // One entry of the keyboard buffer. Character 0 marks an extended key
@@ -19,13 +21,6 @@ struct KeyContext {
   uint8_t flags = 0;        // the BIOS shift/lock byte after the key's own change
   bool alt_graph = false;   // only the right Alt is held (AltGr on many layouts)
 };
-
-// Scan codes of the keys that change the shift and lock byte.
-namespace scan {
-inline constexpr uint8_t kEsc = 1, kBackspace = 14, kTab = 15, kEnter = 28, kCtrl = 29,
-                         kLeftShift = 42, kRightShift = 54, kAlt = 56, kSpace = 57,
-                         kCapsLock = 58, kNumLock = 69, kScrollLock = 70, kInsert = 82;
-}
 
 // True for Shift, Ctrl, Alt and the lock keys: alone they type nothing.
 bool IsShiftOrLockKey(uint8_t scan, bool extended);

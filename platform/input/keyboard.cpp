@@ -7,6 +7,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/input/key_translation.h"
+#include "platform/input/scan_codes.h"
 
 namespace orv {
 

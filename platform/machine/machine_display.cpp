@@ -2,6 +2,7 @@
 // display, and its emulated cost.
 
 #include "platform/core/pacing.h"
+#include "platform/files/screen_file.h"
 #include "platform/machine/machine.h"
 
 namespace orv {
@@ -104,23 +105,23 @@ void Machine::PrintNumber(double value, bool line_end, bool bare) {
   Spend(display_.PrintNumber(value, line_end, bare));
 }
 
-// ---- Screen files: 0xFD, segment, offset, length n (little-endian), n bytes ----
+// ---- Screen files (platform/screen_file.h) ----
 
 namespace {
-constexpr size_t kScreenFileHeader = 7;
 constexpr size_t kScreenBytes = Display::kWidth * Display::kHeight;
+static_assert(kScreenBytes == screen_file::kWholeScreen);
 }  // namespace
 
 void Machine::LoadScreen(const std::string& name, int offset) {
   Step();
   if (offset < 0 || offset >= static_cast<int>(kScreenBytes)) Fail(kIllegalFunctionCall);
-  std::string file = files_.store().ReadWhole(name, kScreenFileHeader + 0xFFFF);
-  if (file.size() < kScreenFileHeader) Fail(kBadFileMode);
-  size_t length = static_cast<uint8_t>(file[5]) | (static_cast<uint8_t>(file[6]) << 8);
-  size_t present = std::min(length, file.size() - kScreenFileHeader);
-  Spend(display_.CopyToScreen(static_cast<size_t>(offset),
-                              reinterpret_cast<const uint8_t*>(file.data()) + kScreenFileHeader,
-                              present));
+  std::string file = files_.store().ReadWhole(name, screen_file::kHeaderBytes + 0xFFFF);
+  if (file.size() < screen_file::kHeaderBytes) Fail(kBadFileMode);
+  size_t length = screen_file::Length(file);
+  size_t present = std::min(length, file.size() - screen_file::kHeaderBytes);
+  Spend(display_.CopyToScreen(
+      static_cast<size_t>(offset),
+      reinterpret_cast<const uint8_t*>(file.data()) + screen_file::kHeaderBytes, present));
   if (present < length) Fail(kBadFileMode);
 }
 
@@ -128,16 +129,7 @@ void Machine::SaveScreen(const std::string& name, int offset, int length) {
   Step();
   if (offset < 0 || length < 0 || static_cast<size_t>(offset) + length > kScreenBytes)
     Fail(kIllegalFunctionCall);
-  std::string file;
-  file.reserve(kScreenFileHeader + length);
-  auto word = [&file](unsigned v) {
-    file += static_cast<char>(v & 0xFF);
-    file += static_cast<char>((v >> 8) & 0xFF);
-  };
-  file += static_cast<char>(0xFD);
-  word(0xA000);
-  word(static_cast<unsigned>(offset));
-  word(static_cast<unsigned>(length));
+  std::string file = screen_file::Header(static_cast<unsigned>(offset), static_cast<unsigned>(length));
   const auto& pixels = display_.pixels();
   file.append(reinterpret_cast<const char*>(pixels.data()) + offset, length);
   files_.store().WriteWhole(name, file);

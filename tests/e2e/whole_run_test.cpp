@@ -137,11 +137,9 @@ TEST(WholeRunTest, FromLoadingToTheClosingScreen) {
   EXPECT_EQ(rig.state.Score, 0);
 
   // The name went into the table and the file.
-  EXPECT_EQ(rig.state.HighScores[1].Name, Padded("Tester", 20));
-  std::string saved;
-  for (unsigned char c : Padded("Tester", 20)) saved += " " + std::to_string(c * c) + " ";
-  saved += " 0 ";
-  EXPECT_EQ(dir.Read("highscre.dat"), saved + BlankHighScores().substr(0, 6 * (20 * 6 + 3)));
+  EXPECT_EQ(rig.state.HighScores[1].Name, Padded("Tester", high_scores::kNameLength));
+  EXPECT_EQ(dir.Read("highscre.dat"),
+            HighScoreFile({"Tester", "", "", "", "", "", ""}, std::vector<int>(7, 0)));
   auto shows_table = [](const RunHost::KeyWait& w) {
     const Display& d = w.screen;
     return d.mode() == 13 && TextOnScreen(d, 21, 2, 29) == " Press any key to continue..." &&

@@ -1,8 +1,7 @@
 // The hall of fame: entering a score after a game, the table on the screen,
 // the file it is saved in, and showing it from the menu.
 
-#include <cmath>
-
+#include "frontend/high_score_file.h"
 #include "tests/frontend/fixture.h"
 
 namespace orv {
@@ -15,37 +14,38 @@ const int kOldScores[7] = {700, 600, 500, 400, 300, 200, 100};
 
 std::string Padded(const std::string& name) {
   std::string s = name;
-  s.resize(20, ' ');
+  s.resize(high_scores::kNameLength, ' ');
   return s;
 }
 
 struct HallRig : Rig {
   HallRig() { GraphicsScreen(machine); }
-  void FillTable(const char* const names[7], const int scores[7]) {
-    for (int i = 1; i <= 7; ++i) {
+  void FillTable(const char* const names[high_scores::kEntries],
+                 const int scores[high_scores::kEntries]) {
+    for (int i = 1; i <= high_scores::kEntries; ++i) {
       state.HighScores[i].Name = Padded(names[i - 1]);
       state.HighScores[i].Score = static_cast<int16_t>(scores[i - 1]);
     }
   }
   std::vector<std::pair<std::string, int>> Table() const {
     std::vector<std::pair<std::string, int>> table;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= high_scores::kEntries; ++i)
       table.push_back({state.HighScores[i].Name, state.HighScores[i].Score});
     return table;
   }
 };
 
-// highscre.dat as the loading stage reads it: 20 squared character codes
-// and a score for each entry.
+// highscre.dat as the loading stage reads it: squared character codes and
+// a score for each entry.
 std::vector<std::pair<std::string, int>> ReadBack(Machine& m) {
   std::vector<std::pair<std::string, int>> table;
-  m.OpenFile("highscre.dat", FileMode::Read, 1);
-  for (int i = 1; i <= 7; ++i) {
+  m.OpenFile(high_scores::kFileName, FileMode::Read, 1);
+  for (int i = 1; i <= high_scores::kEntries; ++i) {
     std::string name;
-    for (int j = 0; j < 20; ++j) {
+    for (int j = 0; j < high_scores::kNameLength; ++j) {
       int16_t v = 0;
       m.ReadItem(1, v);
-      name += static_cast<char>(std::lround(std::sqrt(static_cast<double>(v))));
+      name += static_cast<char>(high_scores::CharacterCode(v));
     }
     int16_t score = 0;
     m.ReadItem(1, score);

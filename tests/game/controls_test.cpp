@@ -214,8 +214,9 @@ TEST(ControlsTest, HeldCtrlNeitherSteersNorFiresAgainAndAnyPressStopsAHeldArrow)
 }
 
 TEST(ControlsTest, CapsLockOrNumLockSwitchesEveryGameKeyOffUntilPressedAgain) {
-  for (const ScriptKey& lock : {ScriptKey{58, false, std::nullopt}, ScriptKey{69, false, std::nullopt}}) {
-    SCOPED_TRACE(lock.scan == 58 ? "Caps Lock" : "Num Lock");
+  for (const ScriptKey& lock : {ScriptKey{scan::kCapsLock, false, std::nullopt},
+                                ScriptKey{scan::kNumLock, false, std::nullopt}}) {
+    SCOPED_TRACE(lock.scan == scan::kCapsLock ? "Caps Lock" : "Num Lock");
     GameRig r;
     SharedState& s = r.state;
     StartPlay(r);

@@ -1,8 +1,9 @@
 #pragma once
 // A headless machine set up as LoadResources leaves it for a game: graphics
 // screen, test images of the game's sizes, the eight game keys bound to
-// their handlers, the fast key repeat, a hall of fame no score can enter,
-// and a temporary working directory for gameback.gra.
+// their handlers by the loading's own BindKeys (the separate arrow keys, as
+// the shipped setup.dat selects), the fast key repeat, a hall of fame no
+// score can enter, and a temporary working directory for gameback.gra.
 
 #include <array>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "game/game.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine/machine.h"
+#include "program/program.h"
 #include "program/state.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,20 +72,10 @@ struct GameRig {
     MakeImage(state.PlayerImage, 19, 16, 100);
     MakeImage(state.Enemy1Image, 31, 15, 150);
     MakeImage(state.Enemy2Image, 31, 15, 200);
-    for (int i = 1; i <= 7; ++i) state.HighScores[i].Score = 32767;
+    for (int i = 1; i <= high_scores::kEntries; ++i) state.HighScores[i].Score = 32767;
     machine.RunCommand("MODE CON RATE=32 DELAY=1 > nul");
     machine.PlayMusic("MB");  // the menu's sounds leave the music in the background
-    BindGameKeys();
-  }
-
-  void BindGameKeys() {
-    SharedState& s = state;
-    const int scans[8] = {72, 80, 75, 77, 29, 56, 57, 1};
-    const std::function<void()> handlers[8] = {
-        [&s] { OnUp(s); },   [&s] { OnDown(s); }, [&s] { OnLeft(s); },  [&s] { OnRight(s); },
-        [&s] { OnFire(s); }, [&s] { OnBomb(s); }, [&s] { OnPause(s); }, [&s] { OnEscape(s); }};
-    for (int i = 0; i < 8; ++i) machine.DefineKey(15 + i, i < 4 ? 128 : 0, scans[i]);
-    for (int i = 0; i < 8; ++i) machine.SetKeyHandler(15 + i, handlers[i]);
+    BindKeys(state, Keyboard::kExtendedFlag);
   }
 
   Screen Snap() const { return machine.display().pixels(); }
@@ -95,26 +87,18 @@ struct GameRig {
   SharedState state;
 };
 
-// The playfield drawn, both enemies gone, the player's ship drawn at its
-// start and the game running, with the state of a fresh game. Returns the
-// background as gameback.gra holds it.
+// A game as its set-up leaves it, without the panel and the first message:
+// the game's own reset, the playfield drawn, one life taken for the ship in
+// play as the set-up takes it, both enemies gone, the player's ship drawn
+// at its start and the game running. Returns the background as
+// gameback.gra holds it.
 inline Screen StartPlay(GameRig& r) {
   SharedState& s = r.state;
+  ResetGame(s);
   DrawPlayfield(s);
   Screen background = r.Snap();
-  for (int i = 0; i <= 2; ++i) {
-    s.ShipY[i] = 1000;
-    s.ShipHit[i] = 0;
-    s.ShotActive[i] = 0;
-  }
-  s.BlastOffsetX[0] = 8;
-  s.BlastOffsetY[0] = 9;
-  s.BlastOffsetX[1] = s.BlastOffsetX[2] = 15;
-  s.BlastOffsetY[1] = s.BlastOffsetY[2] = 7;
-  s.Level = 1;
-  s.Bombs = 3;
-  s.Lives = 3;
-  s.BlastRadius = 21;
+  s.Lives = s.Lives - 1;
+  s.BlastRadius = 21;  // as every explosion leaves it
   DrawShip(s, 0);
   s.GameRunning = 1;
   return background;

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <vector>
 
+#include "platform/files/screen_file.h"
 #include "tests/game/game_rig.h"
 
 namespace orv::test {
@@ -107,7 +109,7 @@ TEST(PlayGameTest, EveryGameStartsAfreshAndRewritesItsBackground) {
 
     std::string file = ReadFile("gameback.gra");
     ASSERT_EQ(file.size(), 64007u);
-    EXPECT_EQ(file.substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+    EXPECT_EQ(file.substr(0, screen_file::kHeaderBytes), screen_file::Header(0, screen_file::kWholeScreen));
     Screen background = ScreenOfFile(file);
     // Everything but the message box and the panel's contents is the
     // background while the first message waits: no ship yet.
@@ -143,16 +145,25 @@ TEST(PlayGameTest, PlayfieldHasItsFrameBoxesBorderAndStars) {
   for (auto [x, y] : {std::pair{19, 180}, {68, 194}, {99, 187}, {114, 180}, {204, 194}, {299, 180}, {125, 174}, {193, 195}})
     EXPECT_EQ(At(bg, x, y), 8) << x << "," << y;
   EXPECT_EQ(At(bg, 40, 187), 0);  // the energy box is empty
-  int stars = 0;
+  // The stars, worked out from the generator after Randomize(10): the first
+  // is (169, 47) in colour 15 (draws 0.574993312, 0.237586617, 0.529530823);
+  // the second and third fall on rows 195 and 194, below the playfield, and
+  // are clipped; the fourth to sixth follow. 564 of the 700 fall inside the
+  // playfield, on 562 pixels: 151 of colour 14, 149 of 1, 143 of 15 and 119
+  // of 8.
+  const struct {
+    int x, y, colour;
+  } first_stars[] = {{169, 47, 15}, {203, 115, 1}, {179, 83, 14}, {299, 136, 1}};
+  for (const auto& star : first_stars) EXPECT_EQ(At(bg, star.x, star.y), star.colour);
+  std::map<int, int> stars;
   for (int y = 4; y <= 170; ++y)
     for (int x = 6; x <= 312; ++x) {
       int p = At(bg, x, y);
       if (p == 0) continue;
-      ++stars;
+      ++stars[p];
       ASSERT_TRUE(p == 1 || p == 8 || p == 15 || p == 14) << p;
     }
-  EXPECT_GT(stars, 450);  // about four fifths of the 700 fall inside
-  EXPECT_LE(stars, 700);
+  EXPECT_EQ(stars, (std::map<int, int>{{1, 149}, {8, 119}, {14, 151}, {15, 143}}));
 }
 
 TEST(PlayGameTest, EscDuringAMessageOnlyClosesItAndDuringPlayEndsTheGame) {

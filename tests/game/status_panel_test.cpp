@@ -97,7 +97,8 @@ TEST(StatusPanelTest, ReserveShipsAreTheLivesButOne) {
     s.Lives = lives;
     ShowStatus(s, "Lives");
     Screen want = background;
-    for (int i = 1; i <= lives - 1; ++i) want = WithImage(want, s.PlayerImage, 0, 22 * i + 106, 177, true);
+    const int columns[] = {128, 150, 172};
+    for (int i = 0; i < lives - 1; ++i) want = WithImage(want, s.PlayerImage, 0, columns[i], 177, true);
     EXPECT_TRUE(SameScreen(r.Snap(), want));
   }
 }

@@ -65,8 +65,8 @@ TEST_F(Graphics, LargeCircleIsAnEllipseOfTheScreensAspect) {
     top = std::min(top, y), bottom = std::max(bottom, y);
     left = std::min(left, x), right = std::max(right, x);
   }
-  EXPECT_EQ(top, 100 - (213 * 80 + 128) / 256);
-  EXPECT_EQ(bottom, 100 + (213 * 80 + 128) / 256);
+  EXPECT_EQ(top, 33);  // the vertical radius 80 is drawn as 67
+  EXPECT_EQ(bottom, 167);
   EXPECT_EQ(left, 80);
   EXPECT_EQ(right, 240);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/core/errors.h"
+#include "platform/files/screen_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
 #include "platform/machine/replay.h"
@@ -45,7 +46,8 @@ void UseFiles(Machine& m, Seen& seen) {
 }
 
 std::string ScreenFile(char value) {
-  return std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7) + std::string(64000, value);
+  return screen_file::Header(0, screen_file::kWholeScreen) +
+         std::string(screen_file::kWholeScreen, value);
 }
 
 TEST(JournalTest, AReplayReadsTheRecordedFilesFailsTheSameAndWritesNothingToDisk) {

@@ -36,9 +36,9 @@ class KeySlotTest : public ::testing::Test {
     machine.EnableKey(slot);
   }
   void BindArrows() {
-    Bind(kUpSlot, kArrowFlags, 72);
-    Bind(kDownSlot, kArrowFlags, 80);
-    Bind(kLeftSlot, kArrowFlags, 75);
+    Bind(kUpSlot, kArrowFlags, scan::kUp);
+    Bind(kDownSlot, kArrowFlags, scan::kDown);
+    Bind(kLeftSlot, kArrowFlags, scan::kLeft);
   }
 
   // Key events that the machine takes in at its next step boundary.
@@ -78,7 +78,7 @@ TEST_F(KeySlotTest, PressesBeforeABoundaryAreOneEvent) {
 
 TEST_F(KeySlotTest, APressDuringItsOwnHandlerRunsItOnceMoreAfterwards) {
   int runs = 0;
-  Bind(kUpSlot, kArrowFlags, 72, [&] {
+  Bind(kUpSlot, kArrowFlags, scan::kUp, [&] {
     if (++runs > 1) return;
     Tap(keys::Up);
     Boundary();
@@ -94,8 +94,8 @@ TEST_F(KeySlotTest, APressDuringItsOwnHandlerRunsItOnceMoreAfterwards) {
 }
 
 TEST_F(KeySlotTest, OtherSlotsNestInsideAHandler) {
-  Bind(kDownSlot, kArrowFlags, 80);
-  Bind(kUpSlot, kArrowFlags, 72, [&] {
+  Bind(kDownSlot, kArrowFlags, scan::kDown);
+  Bind(kUpSlot, kArrowFlags, scan::kUp, [&] {
     Tap(keys::Down);
     Boundary();
   });
@@ -163,7 +163,7 @@ TEST_F(KeySlotTest, HoldKeyKeepsOnePressForEnableKey) {
 }
 
 TEST_F(KeySlotTest, AHandlerThatSwitchesItsOwnSlotOffLeavesItOff) {
-  Bind(kUpSlot, kArrowFlags, 72, [&] { machine.DisableKey(kUpSlot); });
+  Bind(kUpSlot, kArrowFlags, scan::kUp, [&] { machine.DisableKey(kUpSlot); });
   Tap(keys::Up);
   Boundary();
   Tap(keys::Up);
@@ -183,7 +183,7 @@ TEST_F(KeySlotTest, NothingIsDispatchedInsideWaitKey) {
 }
 
 TEST_F(KeySlotTest, CtrlMatchesFlagsZeroButAnArrowWithCtrlHeldDoesNotMatch) {
-  Bind(kCtrlSlot, 0, 29);
+  Bind(kCtrlSlot, 0, scan::kCtrl);
   BindArrows();
   Down(keys::LeftCtrl);
   Boundary();
@@ -202,7 +202,7 @@ TEST_F(KeySlotTest, SlotsMatchTheLockStateExactly) {
   Rig fresh;  // as after boot: Num Lock on
   Machine& m = fresh.machine;
   int runs = 0;
-  m.DefineKey(kUpSlot, kArrowFlags, 72);
+  m.DefineKey(kUpSlot, kArrowFlags, scan::kUp);
   m.SetKeyHandler(kUpSlot, [&] { ++runs; });
   m.EnableKey(kUpSlot);
   EXPECT_EQ(m.keyboard().flags(), Keyboard::kNumLock);
@@ -222,7 +222,7 @@ TEST_F(KeySlotTest, SlotsMatchTheLockStateExactly) {
   tap(keys::Up);
   EXPECT_EQ(runs, 1);
 
-  tap(ScriptKey{58, false, std::nullopt});  // Caps Lock on: the arrow no longer matches
+  tap(ScriptKey{scan::kCapsLock, false, std::nullopt});  // Caps Lock on: the arrow no longer matches
   EXPECT_EQ(m.keyboard().flags(), Keyboard::kCapsLock);
   tap(keys::Up);
   EXPECT_EQ(runs, 1);

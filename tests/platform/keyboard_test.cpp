@@ -89,7 +89,7 @@ int EventsOfAKeyHeldOneSecond(const std::string& command) {
   ClearedRig rig;
   if (!command.empty()) rig.machine.RunCommand(command);
   int events = 0;
-  rig.machine.DefineKey(15, 128, 72);
+  rig.machine.DefineKey(15, 128, scan::kUp);
   rig.machine.SetKeyHandler(15, [&] { ++events; });
   rig.machine.EnableKey(15);
   const Nanos start = rig.host.Now();

@@ -10,16 +10,47 @@
 namespace orv {
 namespace {
 
-TEST(RandomTest, SequenceFromStartAndAfterRandomize) {
-  Rig rig;
-  EXPECT_FLOAT_EQ(rig.machine.Random(), 0.7055475f);
-  // Randomize keeps the low 8 bits of the state and mixes the seed's top words.
-  Rig seeded;
-  seeded.machine.Randomize(10);
-  // 10.0 = 0x4024000000000000: 0x4024 ^ 0x0000 into bits 8..23, low byte of 327680 (0).
-  uint32_t x = 0x402400;
-  x = (16598013u * x + 12820163u) & 0xFFFFFF;
-  EXPECT_FLOAT_EQ(seeded.machine.Random(), static_cast<float>(x) / 16777216.0f);
+// Worked out by hand from the generator: the state x starts at 327680 and
+// each draw makes it (16598013 x + 12820163) mod 2^24 and gives x / 2^24.
+// Randomize(v) puts the top word of the double v, exclusive-or'ed with the
+// word below it, into bits 8 to 23 of x and keeps bits 0 to 7.
+struct Draws {
+  const char* what;
+  double seed;            // NaN: no Randomize
+  int draws_before_seed;  // Random calls before Randomize
+  float values[3];        // the next three Random values, exactly
+};
+
+const Draws kDraws[] = {
+    // x: 11837123, 8949370, 9722709.
+    {"from the start", NAN, 0, {0.705547512f, 0.53342402f, 0.579518616f}},
+    // 10 = 0x4024'0000'0000'0000: x = 0x402400, as every game's stars begin.
+    {"Randomize(10)", 10, 0, {0.574993312f, 0.237586617f, 0.529530823f}},
+    // 0: x = 0, so the first draw is the increment alone, 12820163.
+    {"Randomize(0)", 0, 0, {0.764141262f, 0.35764277f, 0.106862366f}},
+    // -1 = 0xBFF0'0000'0000'0000: x = 0xBFF000.
+    {"Randomize(-1)", -1, 0, {0.264873683f, 0.605445504f, 0.113454163f}},
+    // 1000000 = 0x412E'8480'0000'0000: 0x412E ^ 0x8480 = 0xC5AE.
+    {"Randomize(1000000)", 1000000, 0, {0.666332424f, 0.994819283f, 0.164082825f}},
+    // 0.5 = 0x3FE0'0000'0000'0000: x = 0x3FE000.
+    {"Randomize(0.5)", 0.5, 0, {0.515606105f, 0.603248239f, 0.87004596f}},
+    // 3.14159 = 0x4009'21F9'F01B'866E: 0x4009 ^ 0x21F9 = 0x61F0.
+    {"Randomize(3.14159)", 3.14159, 0, {0.366436183f, 0.300758004f, 0.0275166631f}},
+    // -2.75 = 0xC006'0000'0000'0000: x = 0xC00600.
+    {"Randomize(-2.75)", -2.75, 0, {0.107616603f, 0.545966744f, 0.885640442f}},
+    // After one draw x = 11837123 = 0xB49EC3: Randomize(10) keeps its low
+    // byte 0xC3, x = 0x4024C3.
+    {"one draw, then Randomize(10)", 10, 1, {0.492133737f, 0.922139466f, 0.605449915f}},
+};
+
+TEST(RandomTest, SequencesFromStartAndAfterRandomize) {
+  for (const Draws& d : kDraws) {
+    SCOPED_TRACE(d.what);
+    Rig rig;
+    for (int i = 0; i < d.draws_before_seed; ++i) rig.machine.Random();
+    if (!std::isnan(d.seed)) rig.machine.Randomize(d.seed);
+    for (float value : d.values) EXPECT_EQ(rig.machine.Random(), value);
+  }
 }
 
 // A tick and the clock's reading during it: the time of day at which the

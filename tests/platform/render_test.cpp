@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -34,10 +33,18 @@ TEST(RenderTest, GraphicsPixelsInThePalettesColours) {
   EXPECT_EQ(At(image, 1, 0), (std::array<int, 3>{0, 0, 0}));
 }
 
+// What each 6-bit component 0 to 63 shows as: c x 255 / 63, rounded, worked
+// out by hand (no value falls on a half).
+constexpr int kShown[64] = {
+    0,   4,   8,   12,  16,  20,  24,  28,  32,  36,  40,  45,  49,  53,  57,  61,
+    65,  69,  73,  77,  81,  85,  89,  93,  97,  101, 105, 109, 113, 117, 121, 125,
+    130, 134, 138, 142, 146, 150, 154, 158, 162, 166, 170, 174, 178, 182, 186, 190,
+    194, 198, 202, 206, 210, 215, 219, 223, 227, 231, 235, 239, 243, 247, 251, 255};
+
 TEST(RenderTest, EveryEntryOfEveryPaletteShowsItsColourScaledTo255) {
   // Screens holding every index, under palettes that cover every value of
-  // a component: each pixel shows c x 255 / 63, rounded, of its own entry.
-  auto shown = [](int c) { return static_cast<int>(std::lround(c * 255.0 / 63)); };
+  // a component: each pixel shows the components of its own entry.
+  auto shown = [](int c) { return kShown[c]; };
   for (int palette = 0; palette < 3; ++palette) {
     SCOPED_TRACE(palette);
     Display d;

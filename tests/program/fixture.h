@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu_pictures.h"
 #include "platform/core/errors.h"
+#include "platform/files/screen_file.h"
 #include "program/program.h"
 #include "tests/support/error_of.h"
+#include "tests/support/high_scores.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,27 +35,10 @@ inline std::string WrittenNumbers(const std::vector<int>& numbers) {
   return s;
 }
 
-// highscre.dat: seven names (filled up to 20 characters) and scores.
-inline std::string HighScoreFile(const std::vector<std::string>& names,
-                                 const std::vector<int>& scores) {
-  std::vector<int> numbers;
-  for (int p = 0; p < 7; ++p) {
-    std::string name = names[p];
-    name.resize(20, ' ');
-    for (unsigned char c : name) numbers.push_back(c * c);
-    numbers.push_back(scores[p]);
-  }
-  return WrittenNumbers(numbers);
-}
-
-inline std::string PlainHighScoreFile() {
-  return HighScoreFile(std::vector<std::string>(7, ""), std::vector<int>(7, 0));
-}
-
 // A whole screen in the screen-file format, every pixel `colour`.
 inline std::string ScreenFile(uint8_t colour) {
-  std::string s = {'\xFD', '\x00', '\xA0', '\x00', '\x00', '\x00', '\xFA'};
-  return s + std::string(64000, static_cast<char>(colour));
+  return screen_file::Header(0, screen_file::kWholeScreen) +
+         std::string(screen_file::kWholeScreen, static_cast<char>(colour));
 }
 
 struct Record {
@@ -99,10 +85,15 @@ inline int SpriteItem(int k, const std::vector<std::array<int, 3>>& images, int 
 
 // The menu pictures, 8 x 1 pixels each, at the starts of their ranges.
 inline int MenuFontItem(int k) {
-  return SpriteItem(k,
-                    {{0, 8, 1}, {2432, 8, 1}, {4172, 8, 1}, {5886, 8, 1},
-                     {8188, 8, 1}, {10710, 8, 1}, {12529, 8, 1}, {14429, 8, 1}},
-                    1);
+  static const std::vector<std::array<int, 3>> pictures = [] {
+    std::vector<std::array<int, 3>> firsts;
+    for (int i = 0; i < menu_pictures::kEntries; ++i) {
+      firsts.push_back({menu_pictures::kMarkFirst[i], 8, 1});
+      firsts.push_back({menu_pictures::kItemFirst[i], 8, 1});
+    }
+    return firsts;
+  }();
+  return SpriteItem(k, pictures, 1);
 }
 
 // The player's ship 19 x 16 and the two enemies 31 x 15.
@@ -111,8 +102,8 @@ inline int ShipsItem(int k) { return SpriteItem(k, {{0, 19, 16}, {154, 31, 15}, 
 // Every file the four stages read, small but well formed.
 inline void WriteAllResources(const TempDir& dir) {
   dir.Write("loading.ary", NumberItems(4226, LoadingPictureItem));
-  dir.Write("highscre.dat", PlainHighScoreFile());
-  dir.Write("menufont.ary", NumberItems(16938, MenuFontItem));
+  dir.Write("highscre.dat", BlankHighScores());
+  dir.Write("menufont.ary", NumberItems(menu_pictures::kLastElement + 1, MenuFontItem));
   dir.Write("ships.ary", NumberItems(624, ShipsItem));
   dir.Write("setup.dat", "128\r\n");
   dir.Write("tamvelin.gra", ScreenFile(1));

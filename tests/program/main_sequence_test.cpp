@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LaterError{"IntroPictureMissing", "presents.gra", "", 53},
         LaterError{"IntroPictureShort", "orvantis.gra",
-                   std::string("\xFD\0\xA0\0\0\0\xFA", 7) + "short", 54},
+                   screen_file::Header(0, screen_file::kWholeScreen) + "short", 54},
         LaterError{"CreditsMissing", "credits.dat", "", 53},
         LaterError{"CreditsShort", "credits.dat",
                    RecordFile(std::vector<Record>(23, {3, 1, 0, ""})), 62},

@@ -244,8 +244,9 @@ TEST_P(KeySlotTest, SlotsMatchTheirKeysOnceSwitchedOn) {
   EXPECT_EQ(rig.machine.ReadKey().empty(), c.slot != 0);
 }
 
-const ScriptKey kKeypadUp{72, false, std::nullopt};
-const ScriptKey kKeypadRight{77, false, std::nullopt};
+// The keypad's arrows: the arrows' scan codes without the extended prefix.
+const ScriptKey kKeypadUp{scan::kUp, false, std::nullopt};
+const ScriptKey kKeypadRight{scan::kRight, false, std::nullopt};
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeySlotTest,

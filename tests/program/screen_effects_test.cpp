@@ -9,17 +9,43 @@ using namespace orv::testing;
 
 void FillScreen(Machine& m, int colour) { m.FillBox(0, 0, 319, 199, colour); }
 
-// The circles of radius 1 to 200 about (160, 100) and (160, 101).
-Display ReferenceCircles(int background, int colour) {
-  Display d;
-  d.SetScreenMode(13);
-  d.FillBox(0, 0, 319, 199, background);
-  for (int r = 1; r <= 200; ++r) {
-    d.DrawCircle(160, 100, r, colour);
-    d.DrawCircle(160, 101, r, colour);
+// A wipe in colour 9 over a screen of colour 4: pixels and the circle that
+// colours each first, counted from 1 in the order drawn. Worked out from
+// the circles: "Circle1" draws radius r about (160, 100) as circle 2r - 1
+// and about (160, 101) as circle 2r; "Circle2" the same pairs from radius
+// 200 down, so radius r about (160, 100) is circle 2 (200 - r) + 1. A
+// vertical offset v is drawn as (213 v + 128) / 256.
+struct FirstColoured {
+  int x, y;
+  int circle1, circle2;
+};
+
+const FirstColoured kFirstColoured[] = {
+    {160, 100, 2, 400},  // the centre: the top of radius 1 about (160, 101)
+    {160, 101, 1, 399},  // the bottom of radius 1 about (160, 100)
+    {161, 100, 1, 399},
+    {110, 100, 99, 301},  // radius 50 about (160, 100)
+    {210, 101, 99, 301},  // its right end, one row down (offset 1 is drawn as 1)
+    {109, 100, 101, 299},  // radius 51
+    {160, 58, 99, 298},   // the top of radius 50 about (160, 100), offset 42; and
+                          // of radius 52 about (160, 101), offset 43
+    {60, 100, 199, 201},  // radius 100
+    {0, 100, 319, 81},    // radius 160
+    {160, 0, 239, 160},   // the top of radius 120 about (160, 100), offset 100; and
+                          // of radius 121 about (160, 101), offset 101
+    {319, 199, 396, 3},   // radius 198 about (160, 101); radius 199 about (160, 100)
+    {0, 0, 399, 1},       // radius 200 about (160, 100)
+};
+
+// The snapshot host that also looks at the screen at every step boundary,
+// that is before each circle is drawn.
+struct WatchingHost : SnapshotHost {
+  std::function<void()> on_poll;
+  void Poll(std::vector<HostEvent>& events) override {
+    SnapshotHost::Poll(events);
+    if (on_poll) on_poll();
   }
-  return d;
-}
+};
 
 struct CircleCase {
   const char* kind;
@@ -29,20 +55,38 @@ struct CircleCase {
 class CircleWipeTest : public ::testing::TestWithParam<CircleCase> {};
 
 TEST_P(CircleWipeTest, Draws400CirclesInTheirOrder) {
-  SnapshotRig rig;
-  GraphicsScreen(rig.machine);
-  FillScreen(rig.machine, 4);
-  rig.host.frames.clear();
-  uint64_t before = rig.machine.boundaries();
-  ScreenEffect(rig.state, GetParam().kind, 9);
-  EXPECT_EQ(rig.machine.boundaries() - before, 400u);  // one step a circle
+  WatchingHost host;
+  Machine machine(host);
+  SharedState state(machine);
+  GraphicsScreen(machine);
+  FillScreen(machine, 4);
+  host.frames.clear();
+  const uint64_t before = machine.boundaries();
+  const size_t probes = std::size(kFirstColoured);
+  std::vector<int> first(probes, 0);
+  auto look = [&](int drawn) {
+    for (size_t i = 0; i < probes; ++i)
+      if (first[i] == 0 && machine.display().Pixel(kFirstColoured[i].x, kFirstColoured[i].y) == 9)
+        first[i] = drawn;
+  };
+  // At the boundary of circle n, n - 1 circles are on the screen.
+  host.on_poll = [&] { look(static_cast<int>(machine.boundaries() - before) - 1); };
+  ScreenEffect(state, GetParam().kind, 9);
+  host.on_poll = nullptr;
+  EXPECT_EQ(machine.boundaries() - before, 400u);  // one step a circle
+  look(400);
+  for (size_t i = 0; i < probes; ++i) {
+    const FirstColoured& p = kFirstColoured[i];
+    EXPECT_EQ(first[i], GetParam().from_centre ? p.circle1 : p.circle2) << p.x << "," << p.y;
+  }
 
-  EXPECT_EQ(rig.machine.display().pixels(), ReferenceCircles(4, 9).pixels());
+  // The circles leave no gap: the whole screen has the colour.
+  for (uint8_t pixel : machine.display().pixels()) ASSERT_EQ(pixel, 9);
 
   // Half way through (the circles of radius 200 to 141 cost as much as
   // those of 140 to 1), only the centre or only the rim has the colour.
-  ASSERT_GE(rig.host.frames.size(), 3u);
-  const auto& early = rig.host.frames[rig.host.frames.size() / 2];
+  ASSERT_GE(host.frames.size(), 3u);
+  const auto& early = host.frames[host.frames.size() / 2];
   auto at = [&](int x, int y) { return early[y * Display::kWidth + x]; };
   bool centre_done = at(160, 100) == 9;
   bool rim_done = at(0, 100) == 9;  // on the circle of radius 160

@@ -10,6 +10,8 @@
 #include <sstream>
 
 #include "frontend/frontend.h"
+#include "frontend/high_score_file.h"
+#include "frontend/menu_pictures.h"
 #include "tests/program/fixture.h"
 #include "tools/assetmaker/image_files.h"
 
@@ -82,16 +84,18 @@ TEST_F(ShippedData, SpriteArraysHoldImagesThatFillTheirRangesExactly) {
     std::string file;
     int first, last;  // item numbers from 0
   };
-  const std::vector<Range> ranges = {
+  std::vector<Range> ranges = {
       {"loading.ary", 0, 4225},
-      {"menufont.ary", 0, 2431},     {"menufont.ary", 2432, 4171},
-      {"menufont.ary", 4172, 5885},  {"menufont.ary", 5886, 8187},
-      {"menufont.ary", 8188, 10709}, {"menufont.ary", 10710, 12528},
-      {"menufont.ary", 12529, 14428}, {"menufont.ary", 14429, 16937},
-      {"ships.ary", 0, 153},         {"ships.ary", 154, 388},
+      {"ships.ary", 0, 153},
+      {"ships.ary", 154, 388},
       {"ships.ary", 389, 623},
   };
-  const std::map<std::string, int> counts = {{"loading.ary", 4226}, {"menufont.ary", 16938}, {"ships.ary", 624}};
+  for (int i = 0; i < menu_pictures::kEntries; ++i) {
+    ranges.push_back({"menufont.ary", menu_pictures::kMarkFirst[i], menu_pictures::MarkLast(i)});
+    ranges.push_back({"menufont.ary", menu_pictures::kItemFirst[i], menu_pictures::ItemLast(i)});
+  }
+  const std::map<std::string, int> counts = {
+      {"loading.ary", 4226}, {"menufont.ary", menu_pictures::kLastElement + 1}, {"ships.ary", 624}};
   std::map<std::string, std::vector<int16_t>> files;
   for (const auto& [name, count] : counts) files[name] = ReadNumbers(m_, name, count);
   for (const Range& r : ranges) {
@@ -124,9 +128,14 @@ TEST_F(ShippedData, TheLoadingPictureKeepsBelowTheRedRamp) {
 struct MenuPicture {
   int element, x, y;
 };
-constexpr MenuPicture kMenuPlain[4] = {
-    {8188, 70, 43}, {10710, 81, 76}, {12529, 79, 107}, {14429, 51, 137}};
-constexpr MenuPicture kMenuMark[4] = {{0, 69, 44}, {2432, 80, 76}, {4172, 80, 108}, {5886, 50, 138}};
+constexpr MenuPicture kMenuPlain[4] = {{menu_pictures::kItemFirst[0], 70, 43},
+                                       {menu_pictures::kItemFirst[1], 81, 76},
+                                       {menu_pictures::kItemFirst[2], 79, 107},
+                                       {menu_pictures::kItemFirst[3], 51, 137}};
+constexpr MenuPicture kMenuMark[4] = {{menu_pictures::kMarkFirst[0], 69, 44},
+                                      {menu_pictures::kMarkFirst[1], 80, 76},
+                                      {menu_pictures::kMarkFirst[2], 80, 108},
+                                      {menu_pictures::kMarkFirst[3], 50, 138}};
 
 TEST_F(ShippedData, HighlightedMenuPicturesShowTheRingsWhereTheirPlainOnesDoNotReach) {
   // Moving the highlight away draws the plain picture over it: whatever the
@@ -325,17 +334,19 @@ TEST_F(ShippedData, TheClosingBoxIsCentredAndHoldsThePlayTimeReportInLineWithIts
 TEST_F(ShippedData, TheHallOfFameIsSevenEntriesBestFirstWithoutLineBreaks) {
   std::string bytes = ReadFileBytes("highscre.dat");
   EXPECT_EQ(bytes.find_first_of("\r\n"), std::string::npos);
-  std::vector<int16_t> numbers = ReadNumbers(m_, "highscre.dat", 147);
-  for (int p = 0; p < 7; ++p) {
-    for (int c = 0; c < 20; ++c) {
-      int v = numbers[p * 21 + c];
-      int code = int(std::lround(std::sqrt(v)));
+  using namespace high_scores;
+  std::vector<int16_t> numbers = ReadNumbers(m_, kFileName, kNumbers);
+  auto score = [&](int p) { return numbers[p * kNumbersPerEntry + kNameLength]; };
+  for (int p = 0; p < kEntries; ++p) {
+    for (int c = 0; c < kNameLength; ++c) {
+      int v = numbers[p * kNumbersPerEntry + c];
+      int code = CharacterCode(v);
       EXPECT_EQ(code * code, v) << "entry " << p + 1;
       EXPECT_GE(code, 32);
       EXPECT_LE(code, 175);
     }
     if (p > 0) {
-      EXPECT_LE(numbers[p * 21 + 20], numbers[(p - 1) * 21 + 20]);
+      EXPECT_LE(score(p), score(p - 1));
     }
   }
 }

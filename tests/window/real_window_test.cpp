@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/files/screen_file.h"
 #include "tests/support/captures.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
@@ -61,17 +61,19 @@ struct HighScore {
 };
 
 // The seven entries of a hall-of-fame file; none while it does not hold
-// 147 numbers (it may be half written).
+// all its numbers (it may be half written).
 std::optional<std::vector<HighScore>> ReadHighScores(const fs::path& path) {
+  using namespace high_scores;
   std::istringstream in(ReadWholeFile(path));
   std::vector<long> numbers;
   for (long n; in >> n;) numbers.push_back(n);
-  if (numbers.size() != 147 || !in.eof()) return std::nullopt;
+  if (numbers.size() != kNumbers || !in.eof()) return std::nullopt;
   std::vector<HighScore> table;
-  for (int i = 0; i < 7; ++i) {
-    HighScore entry{"", static_cast<int>(numbers[21 * i + 20])};
-    for (int j = 0; j < 20; ++j)
-      entry.name += static_cast<char>(std::lround(std::sqrt(static_cast<double>(numbers[21 * i + j]))));
+  for (int i = 0; i < kEntries; ++i) {
+    const long* entry_numbers = &numbers[kNumbersPerEntry * i];
+    HighScore entry{"", static_cast<int>(entry_numbers[kNameLength])};
+    for (int j = 0; j < kNameLength; ++j)
+      entry.name += static_cast<char>(CharacterCode(static_cast<double>(entry_numbers[j])));
     table.push_back(entry);
   }
   return table;
@@ -201,7 +203,8 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
                         Seconds(60)))
       << "no gameback.gra\n" << game.Err();
   progress.Reached("gameback.gra is written");
-  EXPECT_EQ(ReadWholeFile(background).substr(0, 7), std::string("\xFD\x00\xA0\x00\x00\x00\xFA", 7));
+  EXPECT_EQ(ReadWholeFile(background).substr(0, screen_file::kHeaderBytes),
+            screen_file::Header(0, screen_file::kWholeScreen));
 
   // Esc closes the first message, then ends the game; the score of 0
   // enters the hall of fame in place 1, and the game asks for a name.
@@ -221,7 +224,8 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   progress.Reached("the hall of fame asks for a name");
 
   ASSERT_TRUE(game.Press({"T", "e", "s", "t", "e", "r", "Return"}));
-  std::vector<HighScore> expected(7, HighScore{std::string(20, ' '), 0});
+  std::vector<HighScore> expected(high_scores::kEntries,
+                                 HighScore{std::string(high_scores::kNameLength, ' '), 0});
   expected[0].name = "Tester" + std::string(14, ' ');
   EXPECT_TRUE(WaitUntil([&] { return ReadHighScores(dir / "highscre.dat") == expected; }, Seconds(30)))
       << "highscre.dat: " << ReadWholeFile(dir / "highscre.dat");

@@ -1,6 +1,7 @@
 // The asset maker: writes the game's data files from the sources in assets/.
 //
 //   assetmaker sprites OUT.ary [--below N] PICTURE.png[:WORDS] ...
+//   assetmaker menufont OUT.ary LIT1.png ... LIT4.png PLAIN1.png ... PLAIN4.png
 //   assetmaker screen OUT.gra PICTURE.png
 //   assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt
 //
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/menu_pictures.h"
 #include "tools/assetmaker/conversions.h"
 #include "tools/assetmaker/text_files.h"
 
@@ -22,6 +24,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: assetmaker sprites OUT.ary [--below N] PICTURE.png[:WORDS] ...\n"
+               "       assetmaker menufont OUT.ary LIT1.png ... LIT4.png PLAIN1.png ... "
+               "PLAIN4.png\n"
                "       assetmaker screen OUT.gra PICTURE.png\n"
                "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n");
   return 2;
@@ -37,6 +41,19 @@ void MakeSprites(const std::string& out, std::vector<std::string> args) {
   std::vector<SpriteSource> sources;
   for (const std::string& a : args) sources.push_back(ParseSpriteSource(a));
   PngToSpriteArray(sources, out, below);
+}
+
+// The menu's pictures, the four highlighted entries and then the four plain
+// ones, each filling the range of element numbers that the game gives it.
+void MakeMenuFont(const std::string& out, const std::vector<std::string>& pictures) {
+  using namespace orv::menu_pictures;
+  if (pictures.size() != 2 * kEntries) {
+    throw ToolError("menufont: the four highlighted entries, then the four plain ones");
+  }
+  std::vector<SpriteSource> sources;
+  for (int i = 0; i < kEntries; ++i) sources.push_back({pictures[i], MarkWords(i)});
+  for (int i = 0; i < kEntries; ++i) sources.push_back({pictures[kEntries + i], ItemWords(i)});
+  PngToSpriteArray(sources, out);
 }
 
 using TextMaker = std::function<std::string(const std::string& source, const std::string& path)>;
@@ -61,6 +78,8 @@ int main(int argc, char** argv) {
   try {
     if (command == "sprites") {
       MakeSprites(out, args);
+    } else if (command == "menufont") {
+      MakeMenuFont(out, args);
     } else if (command == "screen" && args.size() == 1) {
       PngToScreenFile(args[0], out);
     } else if (auto maker = TextMakers().find(command); maker != TextMakers().end() && args.size() == 1) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/files/screen_file.h"
+
 namespace orv::assets {
 
 int ImageWords(int width, int height) { return 2 + (width * height + 1) / 2; }
@@ -78,21 +80,22 @@ std::string FormatScreenFile(const IndexedImage& screen) {
   if (screen.width != kScreenWidth || screen.height != kScreenHeight) {
     throw ToolError("a screen picture must be 320 x 200 pixels");
   }
-  std::string out = {'\xFD', '\x00', '\xA0', '\x00', '\x00', '\x00', '\xFA'};
+  std::string out = screen_file::Header(0, static_cast<unsigned>(screen.pixels.size()));
   out.append(screen.pixels.begin(), screen.pixels.end());
   return out;
 }
 
 IndexedImage ParseScreenFile(const std::string& bytes, const std::string& path) {
-  if (bytes.size() < 7) throw ToolError(path + ": too short for a screen file");
-  size_t length = uint8_t(bytes[5]) | uint8_t(bytes[6]) << 8;
-  if (bytes.size() < 7 + length) {
+  constexpr size_t kHeader = screen_file::kHeaderBytes;
+  if (bytes.size() < kHeader) throw ToolError(path + ": too short for a screen file");
+  size_t length = screen_file::Length(bytes);
+  if (bytes.size() < kHeader + length) {
     throw ToolError(path + ": the header promises " + std::to_string(length) +
-                    " bytes, the file holds " + std::to_string(bytes.size() - 7));
+                    " bytes, the file holds " + std::to_string(bytes.size() - kHeader));
   }
   IndexedImage screen(kScreenWidth, kScreenHeight);
   size_t n = std::min(length, screen.pixels.size());
-  std::copy(bytes.begin() + 7, bytes.begin() + 7 + long(n), screen.pixels.begin());
+  std::copy(bytes.begin() + kHeader, bytes.begin() + long(kHeader + n), screen.pixels.begin());
   return screen;
 }
 

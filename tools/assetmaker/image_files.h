@@ -32,7 +32,7 @@ std::string FormatSpriteArray(const std::vector<int16_t>& words);
 // a byte 26; a number outside -32768 to 32767 or anything else is refused.
 std::vector<int16_t> ParseSpriteArray(const std::string& text, const std::string& path);
 
-// A whole screen: 0xFD, segment 0xA000, offset 0, length 64000, the bytes.
+// A whole screen: the header of platform/files/screen_file.h, then the 64000 bytes.
 std::string FormatScreenFile(const IndexedImage& screen);
 // Takes the bytes of the header's length (the first 64000 of them, if it
 // says more); a file shorter than its header says is refused.

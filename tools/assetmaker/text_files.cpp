@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "frontend/high_score_file.h"
 #include "platform/display/cp437.h"
 #include "tools/assetmaker/indexed_png.h"
 
@@ -221,7 +222,10 @@ std::string MakeHighScores(const std::string& source, const std::string& path) {
     size_t bar = line.text.find('|');
     if (bar == std::string::npos) Refuse(path, line.number, "an entry is written `name|score`");
     std::string name = ToCodePage(Trim(line.text.substr(0, bar)), path, line.number);
-    if (name.empty() || name.size() > 20) Refuse(path, line.number, "a name has 1 to 20 characters");
+    if (name.empty() || name.size() > size_t(high_scores::kNameLength)) {
+      Refuse(path, line.number,
+             "a name has 1 to " + std::to_string(high_scores::kNameLength) + " characters");
+    }
     for (unsigned char c : name) {
       // Names typed in the game stay within 32 to 175; the file's numbers hold up to 181.
       if (c > 175) Refuse(path, line.number, "a character the name entry cannot type");
@@ -229,12 +233,15 @@ std::string MakeHighScores(const std::string& source, const std::string& path) {
     int score = ParseNumber(line.text.substr(bar + 1), path, line.number, -32768, 32767, "the score");
     if (score > previous) Refuse(path, line.number, "the entries go from the best score down");
     previous = score;
-    name.resize(20, ' ');
-    for (unsigned char c : name) out += GameNumber(long(c) * c);
+    name.resize(high_scores::kNameLength, ' ');
+    for (unsigned char c : name) out += GameNumber(high_scores::StoredCharacter(c));
     out += GameNumber(score);
     ++entries;
   }
-  if (entries != 7) throw ToolError(path + ": the hall of fame has exactly seven entries");
+  if (entries != high_scores::kEntries) {
+    throw ToolError(path + ": the hall of fame has exactly " +
+                    std::to_string(high_scores::kEntries) + " entries");
+  }
   return out;
 }
 
