@@ -13,7 +13,9 @@ namespace orv {
 // The entries' names (filled with blanks to their full length) and scores, best first.
 inline std::string HighScoreFile(const std::vector<std::string>& names,
                                  const std::vector<int>& scores) {
-  auto number = [](int v) { return (v < 0 ? "" : " ") + std::to_string(v) + " "; };
+  auto number = [](int v) {
+    return std::string(v < 0 ? "" : " ").append(std::to_string(v)).append(" ");
+  };
   std::string file;
   for (int p = 0; p < high_scores::kEntries; ++p) {
     std::string name = names[p];
