@@ -253,7 +253,7 @@ SettingsFile ReadSettings(const std::filesystem::path& path) {
   };
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (!in) {
-    if (errno == ENOENT) return file;
+    if (errno == ENOENT || errno == ENOTDIR) return file;  // none there
     return broken(std::string("cannot be read: ") + std::strerror(errno));
   }
   char buffer[4096];
