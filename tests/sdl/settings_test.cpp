@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window_choice.h"
@@ -156,6 +157,18 @@ TEST(SettingsReaderTest, AFileThatCannotBeReadIsToldAndAMissingOneIsNot) {
   EXPECT_EQ(good.problem, "");
   EXPECT_EQ(good.settings.remembered.volume, 20);
   EXPECT_EQ(good.text, "[sound]\nvolume = 20\n");
+}
+
+TEST(SettingsReaderTest, TheReadmesExampleIsAGoodFile) {
+  std::ifstream in(fs::path(ORV_SOURCE_DIR) / "README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), {});
+  const size_t start = readme.find("```ini\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = readme.find("```", start + 7);
+  const Settings s = Parse(readme.substr(start + 7, end - start - 7));
+  EXPECT_EQ(s.remembered, (RememberedSettings{100, 60, 1280, 960, false, 50, false}));
+  EXPECT_EQ(PcKeyText(s.keys.PcKeyFor(SDL_SCANCODE_D)), "+77");
+  EXPECT_EQ(PcKeyText(s.pad.KeyFor(PadButton(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER))), "20");
 }
 
 // ---- Writing back ----
