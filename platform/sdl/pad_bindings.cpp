@@ -1,7 +1,6 @@
 #include "platform/sdl/pad_bindings.h"
 
 #include <cctype>
-#include <string>
 
 namespace orv {
 

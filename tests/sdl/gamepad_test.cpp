@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+
+#include "platform/display.h"
 
 #include "tests/sdl/sdl_rig.h"
 
@@ -143,6 +146,27 @@ TEST_F(GamepadTest, LosingTheFocusReleasesThePadsKeysWithEveryOther) {
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   pad->Button(SDL_CONTROLLER_BUTTON_A, true);
   EXPECT_EQ(Events(), "v29");
+}
+
+TEST_F(GamepadTest, APadButtonEndsTheWaitOnTheFinalScreen) {
+  Host& host = Open();
+  std::unique_ptr<VirtualPad> pad = Plug();
+  // Should the button not end it, a close request does, a while later.
+  const SDL_TimerID fallback = SDL_AddTimer(
+      5000,
+      [](Uint32, void*) -> Uint32 {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return 0;
+      },
+      nullptr);
+  pad->Button(SDL_CONTROLLER_BUTTON_START, true);
+  Display screen;
+  const auto start = std::chrono::steady_clock::now();
+  host.ProgramEnded(screen);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  SDL_RemoveTimer(fallback);
 }
 
 TEST_F(GamepadTest, ThePlayersBindingsFromTheSettingsFile) {
