@@ -44,6 +44,16 @@ class ScratchDir {
   fs::path path_;
 };
 
+// A home of the game's own under `scratch`, so that its settings and
+// player's files never reach those of whoever runs the tests.
+std::map<std::string, std::string> PrivateHome(const fs::path& scratch) {
+  const fs::path home = scratch / "home";
+  fs::create_directories(home / ".config");
+  return {{"HOME", home.string()},
+          {"XDG_CONFIG_HOME", (home / ".config").string()},
+          {"XDG_DATA_HOME", (home / ".local" / "share").string()}};
+}
+
 // The game as the build ships it, copied, with a hall of fame of its own.
 fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
   const fs::path game = into / "game";
@@ -95,7 +105,9 @@ class WindowedGame {
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
     options.directory = directory;
-    options.environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.environment = PrivateHome(directory.parent_path());
+    options.environment["DISPLAY"] = x.display();
+    options.environment["SDL_AUDIODRIVER"] = "dummy";
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = out_;
     options.err = err_;
@@ -254,6 +266,7 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   const fs::path replayed = scratch.path() / "replayed";
   ChildOptions options;
   options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
   const std::optional<std::string> replay_out = RunForOutput(
       {(dir / "orvantis").string(), "--replay", recording.string(), "--headless", "--output", replayed.string()},
       options, Seconds(60));
@@ -313,7 +326,9 @@ TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
     fs::create_directory(runtime);
     ChildOptions options;
     options.directory = dir;
-    options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.environment = PrivateHome(scratch.path());
+    options.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    options.environment["SDL_AUDIODRIVER"] = "dummy";
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     if (c.display) options.environment["DISPLAY"] = c.display;
     else options.unset.push_back("DISPLAY");
