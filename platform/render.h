@@ -5,6 +5,7 @@
 // Used by both hosts, the screenshots and the captures of the tests.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ RgbImage RenderScreen(const Display& display, bool blink_on = true);
 // The text screen as UTF-8, one line per row, trailing blanks trimmed.
 std::string TextScreenAsUtf8(const Display& display);
 
+// An RGB image as the bytes of a PNG file; none for a malformed image.
+std::optional<std::string> EncodePng(const RgbImage& image);
 // Writes an RGB image as a PNG file; false on failure.
 bool WritePng(const std::string& path, const RgbImage& image);
 
