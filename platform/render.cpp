@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/display.h"
@@ -111,15 +113,27 @@ std::string TextScreenAsUtf8(const Display& display) {
 
 namespace {
 
-bool WritePngFile(FILE* file, const RgbImage& image) {
+void AppendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+}  // namespace
+
+std::optional<std::string> EncodePng(const RgbImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
+    return std::nullopt;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return false;
+  if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
+  std::string bytes;
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return false;
+    return std::nullopt;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &bytes, AppendToString, NoFlush);
   png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -127,18 +141,15 @@ bool WritePngFile(FILE* file, const RgbImage& image) {
     png_write_row(png, &image.rgb[static_cast<size_t>(y) * image.width * 3]);
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
-  return true;
+  return bytes;
 }
 
-}  // namespace
-
 bool WritePng(const std::string& path, const RgbImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
-    return false;
+  const std::optional<std::string> bytes = EncodePng(image);
+  if (!bytes) return false;
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  bool written = WritePngFile(file, image);
+  bool written = std::fwrite(bytes->data(), 1, bytes->size(), file) == bytes->size();
   if (std::fclose(file) != 0) written = false;
   if (!written) std::remove(path.c_str());
   return written;

@@ -5,6 +5,7 @@
 // Used by both hosts, the screenshots and the captures of the tests.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ RgbImage RenderScreen(const Display& display, bool blink_on = true);
 // to the last row that holds text (nothing for an empty screen).
 std::string TextScreenAsUtf8(const Display& display);
 
+// An RGB image as the bytes of a PNG file; none for a malformed image.
+std::optional<std::string> EncodePng(const RgbImage& image);
 // Writes an RGB image as a PNG file; false on failure.
 bool WritePng(const std::string& path, const RgbImage& image);
 

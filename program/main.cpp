@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_store.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/recorder.h"
@@ -130,8 +131,15 @@ std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   return host;
 }
 
+// The new files of saves that a killed run left in the player's folder.
+void RemoveUnfinishedWrites() {
+  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites("."))
+    std::cerr << "orvantis: removed " << name << ", left by a save that never finished\n";
+}
+
 // A game in the window, recorded when asked.
 int Play(const Options& options) {
+  RemoveUnfinishedWrites();
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;

@@ -8,13 +8,16 @@
 namespace orv {
 
 class Display;
+class FileStore;
 
 // The name of the next screenshot in `directory`: the lowest number from
-// 001 on that no file there has yet.
+// 001 on that nothing there has yet (no file, no directory, no link).
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory);
 
-// Saves the screen in `directory`; returns the file's path, or an empty
-// path when it could not be written.
-std::filesystem::path SaveScreenshot(const Display& display, const std::filesystem::path& directory);
+// Saves the screen in `directory` as a new file through `store`, never
+// through a link and never over anything already there; returns the
+// file's path, or an empty path when it could not be written.
+std::filesystem::path SaveScreenshot(const Display& display, const std::filesystem::path& directory,
+                                     FileStore& store);
 
 }  // namespace orv

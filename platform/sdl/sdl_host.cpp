@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "platform/file_store.h"
 #include "platform/render.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_gamepad.h"
@@ -50,6 +52,31 @@ double LocalTimeOfDay() {
   const double fraction = duration<double>(now - system_clock::from_time_t(seconds)).count();
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
+
+void EndAsTerminated(int) { ::raise(SIGTERM); }
+
+// While it lives, SIGHUP (the terminal that started the game was closed)
+// ends the game as SIGTERM does: SDL turns SIGTERM into the quit event of
+// a closed window. A hang-up that was to be ignored (nohup) still is.
+class HangUpEndsTheGame {
+ public:
+  HangUpEndsTheGame() {
+    struct sigaction action {};
+    ::sigaction(SIGHUP, nullptr, &previous_);
+    if (previous_.sa_handler == SIG_IGN) return;
+    action.sa_handler = EndAsTerminated;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGHUP, &action, nullptr) == 0;
+  }
+  ~HangUpEndsTheGame() {
+    if (installed_) ::sigaction(SIGHUP, &previous_, nullptr);
+  }
+  HangUpEndsTheGame(const HangUpEndsTheGame&) = delete;
+  HangUpEndsTheGame& operator=(const HangUpEndsTheGame&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
 
 // What a run starts with: the settings file, with the command line's
 // options in place of what it remembers.
@@ -285,7 +312,8 @@ class SdlHost final : public Host {
 
   void TakeScreenshot() {
     if (!live_) return;
-    const std::filesystem::path path = SaveScreenshot(*live_, std::filesystem::current_path());
+    const std::filesystem::path path =
+        SaveScreenshot(*live_, std::filesystem::current_path(), screenshots_);
     if (path.empty()) std::fprintf(stderr, "orvantis: the screenshot could not be saved\n");
     else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.filename().c_str());
   }
@@ -315,6 +343,7 @@ class SdlHost final : public Host {
     }
   }
 
+  HangUpEndsTheGame hang_up_;
   std::unique_ptr<SdlView> view_;
   std::filesystem::path settings_path_;
   RememberedSettings start_;
@@ -332,6 +361,7 @@ class SdlHost final : public Host {
 
   // The machine's display as last presented, for screenshots.
   const Display* live_ = nullptr;
+  FileStore screenshots_;  // where they are written
   // The presented screen in both phases of the blink, when something on
   // it blinks (the cursor, text in colours 16 to 31).
   bool blinks_ = false;
