@@ -77,6 +77,7 @@ class HangUpEndsTheGame {
  private:
   struct sigaction previous_ {};
   bool installed_ = false;
+};
 
 // What a run starts with: the settings file, with the command line's
 // options in place of what it remembers.
