@@ -11,11 +11,13 @@
 #include <string>
 
 #include "platform/display/render.h"
+#include "platform/files/file_store.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/replay.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sdl/settings.h"
 #include "program/program.h"
 
 namespace {
@@ -23,8 +25,9 @@ namespace {
 void PrintHelp(std::ostream& out) {
   out << "Usage: orvantis [options]\n"
          "  --fullscreen     start in fullscreen (F11 toggles it)\n"
+         "  --windowed       start in a window\n"
          "  --scale N        window of N x 320 by N x 240 pixels (default 4, or what fits)\n"
-         "  --mute           no sound\n"
+         "  --mute           start without sound (F8 brings it back)\n"
          "  --volume P       sound level in percent (default 50)\n"
          "  --record FILE    play, and record every key with its time into FILE\n"
          "  --replay FILE    play FILE back in the window (the keyboard does not steer)\n"
@@ -32,7 +35,27 @@ void PrintHelp(std::ostream& out) {
          "                   prints the final text screen\n"
          "  --output DIR     with --replay --headless: the files the replay wrote go into DIR\n"
          "  --help           this text\n"
-         "F12 saves the screen as orvantis-NNN.png in the current directory.\n";
+         "The window, its size and place, fullscreen, the volume and mute are remembered\n"
+         "from one run to the next; the options above change them for one run only.\n"
+         "\n"
+         "Keys of the window, never seen by the game:\n"
+         "  F11  fullscreen on and off    F12  save the screen as orvantis-NNN.png\n"
+         "  F8   sound off and on         F9 / F10  volume down / up\n"
+         "\n"
+         "Game controllers, plugged in at any time: the D-pad and the left stick are\n"
+         "the arrow keys, A the left Ctrl (fire), B the left Alt (bomb), Y Space\n"
+         "(pause), Start Enter, Back Esc.\n"
+         "\n"
+         "Settings: $XDG_CONFIG_HOME/orvantis/orvantis.ini (~/.config/orvantis/):\n"
+         "  [window]  x, y, width, height, fullscreen = yes/no, grab_keyboard = yes/no\n"
+         "  [sound]   volume = 0 to 100, mute = yes/no, mute_unfocused = yes/no\n"
+         "  [keys]    a key of yours = the PC key it gives  (W = Up, Right Ctrl = Left Ctrl)\n"
+         "  [pad]     a pad's button or stick = a PC key    (X = Space, Left Trigger = Left Alt)\n"
+         "  [host]    fullscreen, screenshot, mute, volume_down, volume_up = a key\n"
+         "Keys go by SDL's names (Left Ctrl, Up, Keypad 8, Return, Escape, F9, A ...),\n"
+         "or none. In fullscreen the keyboard is kept from the desktop, so that its\n"
+         "chords with Ctrl, Alt and the arrows reach the game; grab_keyboard does so in\n"
+         "a window too.\n";
 }
 
 struct Options {
@@ -71,10 +94,15 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     };
     if (option == "--help" || option == "-h") options.help = true;
     else if (option == "--fullscreen") options.sdl.fullscreen = true;
+    else if (option == "--windowed") options.sdl.fullscreen = false;
     else if (option == "--mute") options.sdl.mute = true;
     else if (option == "--headless") options.headless = true;
     else if (option == "--scale") { if (!number(options.sdl.scale, 1, 16)) return false; }
-    else if (option == "--volume") { if (!number(options.sdl.volume, 0, 100)) return false; }
+    else if (option == "--volume") {
+      int volume = 0;
+      if (!number(volume, 0, 100)) return false;
+      options.sdl.volume = volume;
+    }
     else if (option == "--record") { if (!name(options.record, "a file name")) return false; }
     else if (option == "--replay") { if (!name(options.replay, "a file name")) return false; }
     else if (option == "--output") { if (!name(options.output, "a directory")) return false; }
@@ -96,13 +124,22 @@ void RunGame(orv::Machine& machine) {
 
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::vector<std::string> error;
-  std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options.sdl, error);
+  orv::SdlOptions sdl = options.sdl;
+  sdl.settings = orv::DefaultSettingsPath();
+  std::unique_ptr<orv::Host> host = orv::CreateSdlHost(sdl, error);
   for (const std::string& line : error) std::cerr << "orvantis: " << line << "\n";
   return host;
 }
 
+// The new files of saves that a killed run left in the player's folder.
+void RemoveUnfinishedWrites() {
+  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites("."))
+    std::cerr << "orvantis: removed " << name << ", left by a save that never finished\n";
+}
+
 // A game in the window, recorded when asked.
 int Play(const Options& options) {
+  RemoveUnfinishedWrites();
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;

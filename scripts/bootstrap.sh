@@ -3,7 +3,7 @@
 
 ORV_PACKAGES=(
   cmake ninja-build g++ clang pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libpng-dev zlib1g-dev libinih-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux
   xvfb xdotool

@@ -31,18 +31,29 @@ FileDigest DigestOf(std::string_view bytes);
 // was looked for in, in the order they were searched.
 std::string MissingFileNotice(const std::string& name, const std::vector<std::string>& folders);
 
+// The most that is read of a file item by item, or hashed: sixteen times
+// the game's largest data file (menufont.ary, 65 945 bytes). What lies
+// beyond is never read, as if the file ended there, so that no file,
+// however large, holds a run up for more than a moment.
+constexpr size_t kFileReadLimit = size_t{1} << 20;
+
 class FileStore {
  public:
   virtual ~FileStore() = default;
 
-  // A file to read item by item. Missing, no regular file, or a name the
-  // host cannot take (empty, a NUL in it): 53.
+  // A file to read item by item, at most its first kFileReadLimit bytes.
+  // Missing, no regular file, or a name the host cannot take (empty, a NUL
+  // in it): 53.
   virtual std::unique_ptr<ItemReader> OpenItems(const std::string& name);
   // At most `max_bytes` of a file, read at once: 53 when missing.
   virtual std::string ReadWhole(const std::string& name, size_t max_bytes);
-  // Replaces the file in one step, so that a failed write never leaves a
-  // half-written file behind; a failed or short write, or a name the host
-  // cannot take: 61.
+  // Replaces the file in one step: the new contents are written to a new
+  // file beside it, which is then renamed over it, so that a failed write
+  // never leaves a half-written file behind. A link at the name is
+  // followed: the file it leads to is replaced, beside itself, and the link
+  // stays. The new file keeps the old one's permissions (and its owner,
+  // where the host lets it). A file the player may not write, a failed or
+  // short write, or a name the host cannot take: 61.
   virtual void WriteWhole(const std::string& name, const std::string& bytes);
 
   // Whoever runs the program (main, which says it on standard error) is
@@ -52,21 +63,36 @@ class FileStore {
   using Notice = std::function<void(const std::string& notice)>;
   void OnFileNotFound(Notice notice) { not_found_ = std::move(notice); }
 
+  enum class Creation { Created, Taken, Failed };
+  // Makes the new file `name` with `bytes`, written beside it and then put
+  // in place in one step that never follows a link: a name already taken
+  // by anything (a file, a directory, a link, even one that leads nowhere)
+  // is left as it is.
+  Creation CreateNew(const std::string& name, const std::string& bytes);
+
   // Not empty and without a NUL (which would cut the name short).
   static bool UsableName(const std::string& name);
-  // The digest of a whole file on disk, read in pieces; none when it
-  // cannot be read as OpenItems would.
+  // The digest of a file's first kFileReadLimit bytes on disk, read in
+  // pieces; none when it cannot be read as OpenItems would.
   static std::optional<FileDigest> DigestOnDisk(const std::string& name);
+
+  // Removes from `directory` the new files of writes that never finished
+  // (a run killed while it saved): only files of the names this store
+  // gives them, of processes that are gone, and that no one is writing.
+  // Returns the names removed.
+  static std::vector<std::string> RemoveUnfinishedWrites(const std::string& directory);
 
  protected:
   // The folders that files are read from, absolute: the current folder.
   virtual std::vector<std::string> Folders() const;
 
  private:
+  class NewFile;
   // Tells of `name` (when it is a name at all) and fails with 53.
   [[noreturn]] void NotFound(const std::string& name) const;
 
   Notice not_found_;
+  unsigned new_files_ = 0;  // new files begun so far, for their names
 };
 
 }  // namespace orv

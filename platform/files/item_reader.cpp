@@ -2,6 +2,8 @@
 
 #include "platform/files/item_reader.h"
 
+#include <algorithm>
+
 #include "platform/core/errors.h"
 #include "platform/files/number_scanner.h"
 
@@ -17,7 +19,8 @@ bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-ItemReader::ItemReader(std::FILE* file) : file_(file), buffer_(kBufferBytes) {}
+ItemReader::ItemReader(std::FILE* file, size_t limit)
+    : file_(file), unread_(limit), buffer_(kBufferBytes) {}
 
 ItemReader::ItemReader(std::string bytes)
     : buffer_(bytes.begin(), bytes.end()), filled_(buffer_.size()) {}
@@ -29,7 +32,8 @@ ItemReader::~ItemReader() {
 int ItemReader::Peek() {
   if (ended_) return -1;
   if (position_ == filled_) {
-    filled_ = file_ ? std::fread(buffer_.data(), 1, buffer_.size(), file_) : 0;
+    filled_ = file_ ? std::fread(buffer_.data(), 1, std::min(buffer_.size(), unread_), file_) : 0;
+    unread_ -= filled_;
     position_ = 0;
     if (filled_ == 0) {  // the end, or a read error: nothing more to read either way
       ended_ = true;

@@ -2,9 +2,10 @@
 // Reads the items of a sequential file as INPUT # does: numbers and
 // strings separated by blanks, commas and line ends. An empty line is an
 // empty item (0, or the empty string), not skipped. A byte 26 ends the
-// file. The file is read through a small buffer, never whole, and a
-// string item keeps at most 32767 characters (the longest string there is),
-// so that no file, however large or broken, exhausts memory.
+// file. The file is read through a small buffer, never whole, and only up
+// to a limit, beyond which it counts as ended; a string item keeps at most
+// 32767 characters (the longest string there is). So no file, however
+// large or broken, exhausts memory or holds a run up.
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,8 @@ class ItemReader {
  public:
   static constexpr size_t kMaxString = 32767;
 
-  explicit ItemReader(std::FILE* file);  // takes ownership
+  // Takes ownership; reads at most `limit` bytes of the file.
+  ItemReader(std::FILE* file, size_t limit);
   explicit ItemReader(std::string bytes);  // a file held in memory
   ~ItemReader();
   ItemReader(const ItemReader&) = delete;
@@ -39,6 +41,7 @@ class ItemReader {
   void ConsumeSeparator();
 
   std::FILE* file_ = nullptr;  // none: the whole file is in the buffer
+  size_t unread_ = 0;          // bytes of the file that may still be read
   std::vector<unsigned char> buffer_;
   size_t position_ = 0;
   size_t filled_ = 0;

@@ -22,9 +22,10 @@ void NumberScanner::TakeDigit(int digit, bool fraction) {
   if (digits_.size() < kKeptDigits) {
     digits_ += static_cast<char>('0' + digit);
     if (fraction) --scale_;
-  } else if (!fraction) {
-    ++scale_;  // an integer digit beyond those kept still counts as a power of ten
+    return;
   }
+  if (digit != 0) more_digits_ = true;
+  if (!fraction) ++scale_;  // an integer digit beyond those kept still counts as a power of ten
 }
 
 bool NumberScanner::Take(char c) {
@@ -85,10 +86,13 @@ bool NumberScanner::Take(char c) {
 
 std::string NumberScanner::Text() const {
   if (digits_.empty()) return "0";
-  int64_t exponent = scale_;
+  // The later digits that are not all zero stand as one digit 1 after
+  // those kept: the value lies between the same two neighbours as before.
+  int64_t exponent = scale_ - (more_digits_ ? 1 : 0);
   if (exponent_has_digit_) exponent += exponent_negative_ ? -exponent_ : exponent_;
   exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
-  return (negative_ ? "-" : "") + digits_ + "e" + std::to_string(exponent);
+  return (negative_ ? "-" : "") + digits_ + (more_digits_ ? "1" : "") + "e" +
+         std::to_string(exponent);
 }
 
 }  // namespace orv

@@ -35,10 +35,10 @@ class Recorder::NotingStore : public FileStore {
     try {
       FileStore::WriteWhole(name, bytes);
     } catch (const RuntimeError&) {
-      recorder_.Write(WriteLine(name, std::nullopt));
+      recorder_.WriteFileLine(WriteLine(name, std::nullopt));
       throw;
     }
-    recorder_.Write(WriteLine(name, DigestOf(bytes)));
+    recorder_.WriteFileLine(WriteLine(name, DigestOf(bytes)));
   }
 
  private:
@@ -50,15 +50,15 @@ class Recorder::NotingStore : public FileStore {
     try {
       bytes = FileStore::ReadWhole(name, kStoredFileLimit + 1);
     } catch (const RuntimeError&) {
-      recorder_.Write(ReadLine(name, std::nullopt, nullptr));
+      recorder_.WriteFileLine(ReadLine(name, std::nullopt, nullptr));
       throw;
     }
     if (bytes.size() <= kStoredFileLimit) {
-      recorder_.Write(ReadLine(name, DigestOf(bytes), &bytes));
+      recorder_.WriteFileLine(ReadLine(name, DigestOf(bytes), &bytes));
       return bytes;
     }
     const std::optional<FileDigest> digest = DigestOnDisk(name);
-    recorder_.Write(ReadLine(name, digest, nullptr));
+    recorder_.WriteFileLine(ReadLine(name, digest, nullptr));
     if (!digest) Fail(kFileNotFound);
     return std::nullopt;
   }
@@ -80,10 +80,31 @@ Recorder::~Recorder() { std::fclose(out_); }
 
 FileStore& Recorder::files() { return *files_; }
 
+void Recorder::Stop(const std::string& why) {
+  if (error_.empty()) error_ = why;
+}
+
 void Recorder::Write(const std::string& line) {
   if (!error_.empty()) return;
+  if (lines_ == kMaxRecordingLines)
+    return Stop("it holds the most lines a recording may (" + std::to_string(kMaxRecordingLines) +
+                ")");
+  if (bytes_ + line.size() > kRecordingLimit)
+    return Stop("it holds the most bytes a recording may (" + std::to_string(kRecordingLimit >> 20) +
+                " MiB)");
+  if (line.size() > kMaxLineBytes + 1) return Stop("a line would be longer than a recording allows");
+  ++lines_;
+  bytes_ += line.size();
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
     error_ = std::strerror(errno);
+}
+
+void Recorder::WriteFileLine(const std::string& line) {
+  if (file_lines_ == kMaxRecordedFiles)
+    return Stop("it holds the most files read and written a recording may (" +
+                std::to_string(kMaxRecordedFiles) + ")");
+  ++file_lines_;
+  Write(line);
 }
 
 void Recorder::Start(double& time_of_day, Nanos& clock) { Write(StartLine(time_of_day, clock)); }
@@ -95,7 +116,15 @@ std::optional<Nanos> Recorder::Step(uint64_t step, Nanos clock, std::optional<Na
 }
 
 void Recorder::Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& events) {
-  if (!events.empty()) Write(KeysLine(intake, clock, events));
+  if (events.empty()) return;
+  if (events.size() > kMaxEventsPerIntake)
+    return Stop("more keys came at once than a recording holds (" +
+                std::to_string(kMaxEventsPerIntake) + ")");
+  if (events_ + events.size() > kMaxRecordedEvents)
+    return Stop("it holds the most key events a recording may (" +
+                std::to_string(kMaxRecordedEvents) + ")");
+  events_ += events.size();
+  Write(KeysLine(intake, clock, events));
 }
 
 void Recorder::IdleEnded(uint64_t idle, Nanos ended_at) { Write(IdleLine(idle, ended_at)); }

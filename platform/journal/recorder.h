@@ -4,6 +4,10 @@
 // that a recording survives a closed window or a crash. The run reads and
 // writes its files on disk as a live run does; the recorder notes each
 // file read (whole when it is small) and each file written.
+//
+// A run that goes beyond what a recording may hold (recording.h: its
+// lines, events at one intake or in all, files, bytes) is recorded up to
+// there: the recording then ends as one cut short, and error() says why.
 
 #include <cstdio>
 #include <memory>
@@ -36,10 +40,14 @@ class Recorder : public Journal {
  private:
   class NotingStore;
   void Write(const std::string& line);
+  void WriteFileLine(const std::string& line);
+  // Stops the recording: the rest of the run is not recorded.
+  void Stop(const std::string& why);
 
   std::FILE* out_ = nullptr;
   std::unique_ptr<NotingStore> files_;
   std::string error_;
+  size_t lines_ = 0, bytes_ = 0, events_ = 0, file_lines_ = 0;
 };
 
 }  // namespace orv

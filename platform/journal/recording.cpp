@@ -4,6 +4,7 @@
 
 #include "platform/journal/recording.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +84,64 @@ std::string Event(const HostEvent& e) {
 
 // ---- Reading ----
 
+constexpr size_t kQuotedBytes = 40;
+// A line's fields: a keys line's word, intake and clock, and its events.
+constexpr size_t kMaxFields = kMaxEventsPerIntake + 3;
+
+// What a read or a write line takes at least ("read a missing").
+constexpr size_t kShortestFileLine = 14;
+static_assert(sizeof(RecordedRead) <= 7 * (kShortestFileLine + 1) &&
+                  sizeof(RecordedWrite) <= 7 * (kShortestFileLine + 1) &&
+                  sizeof(RecordedIntake) + sizeof(HostEvent) <= 7 * sizeof("keys 1 1 r") &&
+                  sizeof(HostEvent) <= 7 * 2 && sizeof(RecordedIdle) <= 7 * sizeof("idle 1 1") &&
+                  sizeof(RecordedLag) <= 7 * sizeof("lag 1 1"),
+              "a line's entry must stay within RecordingMemoryBound");
+
+// How many entries of each kind the lines hold at most, so that each list
+// is made at its size once and never grown: a list that grows holds up to
+// three times its entries while it moves them. Broken lines count too; the
+// bytes they take bound what is made for them.
+struct Census {
+  size_t lags = 0, idles = 0, intakes = 0, events = 0, reads = 0, writes = 0;
+};
+
+// The non-empty fields of a line after its first `skip`.
+size_t FieldsAfter(std::string_view line, size_t skip) {
+  size_t fields = 0;
+  for (size_t i = 0; i < line.size(); ++i)
+    fields += line[i] != ' ' && line[i] != '\r' && (i == 0 || line[i - 1] == ' ');
+  return fields > skip ? fields - skip : 0;
+}
+
+Census CountEntries(std::string_view bytes) {
+  Census census;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) break;  // a line cut short is left out
+    const std::string_view line = bytes.substr(0, end);
+    bytes.remove_prefix(end + 1);
+    const std::string_view word = line.substr(0, line.find(' '));
+    if (word == "lag") {
+      ++census.lags;
+    } else if (word == "idle") {
+      ++census.idles;
+    } else if (word == "keys") {
+      ++census.intakes;
+      census.events += std::min(FieldsAfter(line, 3), kMaxEventsPerIntake);
+    } else if (line.size() >= kShortestFileLine) {
+      census.reads += word == "read";
+      census.writes += word == "write";
+    }
+  }
+  census.lags = std::min(census.lags, kMaxRecordingLines);
+  census.idles = std::min(census.idles, kMaxRecordingLines);
+  census.intakes = std::min(census.intakes, kMaxRecordingLines);
+  census.events = std::min(census.events, kMaxRecordedEvents);
+  census.reads = std::min(census.reads, kMaxRecordedFiles);
+  census.writes = std::min(census.writes, kMaxRecordedFiles);
+  return census;
+}
+
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -93,14 +152,23 @@ int HexValue(char c) {
 // Reads the lines in order; every field it takes is checked.
 class Reader {
  public:
-  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+  explicit Reader(std::string_view bytes) : rest_(bytes) {
+    const Census census = CountEntries(bytes);
+    recording_.lags.reserve(census.lags);
+    recording_.idles.reserve(census.idles);
+    recording_.intakes.reserve(census.intakes);
+    recording_.events.reserve(census.events);
+    recording_.reads.reserve(census.reads);
+    recording_.writes.reserve(census.writes);
+    fields_.reserve(kMaxFields);
+  }
 
   Recording Read() {
     if (rest_.empty()) throw BrokenRecording("the file is empty: no recording");
     if (!rest_.starts_with(kMagic)) throw BrokenRecording("this is not an Orvantis recording");
     NextLine();
     if (Word() != kMagic) throw BrokenRecording("this is not an Orvantis recording");
-    const std::string version(Field("the version"));
+    const std::string version = Printable(Field("the version"));
     const std::string reads = " (this build reads version " + std::string(kVersion) + ")";
     for (std::string_view older : kOlderVersions)
       if (version == older && fields_.size() == 2)
@@ -118,10 +186,10 @@ class Reader {
     NoMoreFields();
     while (!rest_.empty()) {
       if (recording_.end) {
-        NextLine();
+        ++line_number_;
         throw Broken("nothing may follow the end line");
       }
-      NextLine();
+      if (!NextLine()) break;
       ReadEntry();
     }
     return std::move(recording_);
@@ -132,20 +200,38 @@ class Reader {
     return BrokenRecording("line " + std::to_string(line_number_) + ": " + what);
   }
 
-  void NextLine() {
-    ++line_number_;
-    const size_t end = rest_.find('\n');
-    if (end == std::string_view::npos)
-      throw Broken("the line is cut short (it has no line end): the recording is truncated");
+  // Splits the next line into its fields. False when what is left is a
+  // line without its line end, cut short while it was written: it is left
+  // out, unless the recording would have no start.
+  bool NextLine() {
+    if (++line_number_ > static_cast<int>(kMaxRecordingLines))
+      throw Broken("the recording has more than " + std::to_string(kMaxRecordingLines) + " lines");
+    // Enough for the longest line, its CR and its LF.
+    const std::string_view ahead = rest_.substr(0, kMaxLineBytes + 2);
+    const size_t end = ahead.find('\n');
+    if (end == std::string_view::npos && rest_.size() > ahead.size()) throw TooLong();
+    if (end == std::string_view::npos) {
+      if (line_number_ <= 2)
+        throw Broken("the line is cut short (it has no line end): the recording is truncated");
+      recording_.cut_line = static_cast<size_t>(line_number_);
+      rest_ = {};
+      return false;
+    }
     std::string_view line = rest_.substr(0, end);
     rest_.remove_prefix(end + 1);
     if (!line.empty() && line.back() == '\r')
       line.remove_suffix(1);  // CR LF, as an editor may leave it
+    if (line.size() > kMaxLineBytes) throw TooLong();
     if (line.empty()) throw Broken("an empty line");
     fields_.clear();
     next_field_ = 0;
     size_t start = 0;
     for (;;) {
+      if (fields_.size() == kMaxFields)
+        throw Broken(fields_[0] == "keys" ? "more than " + std::to_string(kMaxEventsPerIntake) +
+                                                " events at one intake"
+                                          : "more than " + std::to_string(kMaxFields) +
+                                                " fields in one line");
       const size_t blank = line.find(' ', start);
       const std::string_view field = line.substr(start, blank - start);
       if (field.empty()) throw Broken("an empty field (two blanks, or a blank at an end)");
@@ -153,6 +239,11 @@ class Reader {
       if (blank == std::string_view::npos) break;
       start = blank + 1;
     }
+    return true;
+  }
+
+  BrokenRecording TooLong() const {
+    return Broken("the line is longer than " + std::to_string(kMaxLineBytes) + " bytes");
   }
 
   std::string_view Word() { return Field("the word"); }
@@ -166,8 +257,7 @@ class Reader {
 
   void NoMoreFields() {
     if (MoreFields())
-      throw Broken("unexpected \"" + std::string(fields_[next_field_]) +
-                   "\" at the end of the line");
+      throw Broken("unexpected " + Quoted(fields_[next_field_]) + " at the end of the line");
   }
 
   uint64_t Number(std::string_view text, uint64_t max, const char* what) {
@@ -175,7 +265,7 @@ class Reader {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || text[0] < '0' || text[0] > '9' || error != std::errc() ||
         end != text.data() + text.size() || value > max)
-      throw Broken(std::string("bad number \"") + std::string(text) + "\" for " + what);
+      throw Broken("bad number " + Quoted(text) + " for " + what);
     return value;
   }
 
@@ -208,7 +298,7 @@ class Reader {
     const bool decimal = number.find_first_not_of("0123456789.eE+-") == std::string::npos;
     if (!decimal || end != number.c_str() + number.size() ||
         !(value >= 0 && value <= kSecondsPerDay))
-      throw Broken("bad time of day \"" + number + "\"");
+      throw Broken("bad time of day " + Quoted(number));
     return value;
   }
 
@@ -222,12 +312,11 @@ class Reader {
       }
       const int high = c == '%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
       const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
-      if (low < 0) throw Broken("bad file name \"" + std::string(text) + "\"");
+      if (low < 0) throw Broken("bad file name " + Quoted(text));
       name += static_cast<char>(high * 16 + low);
       i += 2;
     }
-    if (name.find('\0') != std::string::npos)
-      throw Broken("bad file name \"" + std::string(text) + "\"");
+    if (name.find('\0') != std::string::npos) throw Broken("bad file name " + Quoted(text));
     return name;
   }
 
@@ -237,7 +326,7 @@ class Reader {
     bool lower_hex = text.size() == 16;
     for (char c : text) lower_hex = lower_hex && HexValue(c) >= 0 && !(c >= 'A' && c <= 'F');
     if (!lower_hex || error != std::errc() || end != text.data() + text.size())
-      throw Broken("bad hash \"" + std::string(text) + "\" (16 hex digits)");
+      throw Broken("bad hash " + Quoted(text) + " (16 hex digits)");
     return value;
   }
 
@@ -255,7 +344,7 @@ class Reader {
 
   HostEvent EventField(std::string_view text) {
     HostEvent e;
-    auto bad = [&] { return Broken("bad event \"" + std::string(text) + "\""); };
+    auto bad = [&] { return Broken("bad event " + Quoted(text)); };
     if (text == "r") {
       e.kind = HostEvent::Kind::ReleaseAll;
       return e;
@@ -305,12 +394,16 @@ class Reader {
       RecordedIntake intake;
       intake.intake = Count(Field("the intake"), last_intake_, "intake");
       intake.clock = NextClock(Field("the clock"));
-      intake.events.push_back(EventField(Field("an event")));
-      while (MoreFields()) intake.events.push_back(EventField(Field("an event")));
-      recording_.intakes.push_back(std::move(intake));
+      intake.first_event = static_cast<uint32_t>(recording_.events.size());
+      do {
+        AddEvent(EventField(Field("an event")));
+      } while (MoreFields());
+      intake.events = static_cast<uint32_t>(recording_.events.size() - intake.first_event);
+      recording_.intakes.push_back(intake);
     } else if (word == "read") {
       ReadRead();
     } else if (word == "write") {
+      CountFile();
       RecordedWrite write;
       write.name = Name(Field("the file name"));
       const std::string_view size = Field("the size");
@@ -329,18 +422,32 @@ class Reader {
       else if (how == "quit")
         end.end = JournalEnd::Quit;
       else
-        throw Broken("the run cannot end by \"" + std::string(how) + "\"");
+        throw Broken("the run cannot end by " + Quoted(how));
       end.step = Number(Field("the step"), kMaxCount, "a step");
       if (end.step == 0 || end.step < last_lag_)
         throw Broken("the end at step " + std::to_string(end.step) + " comes before its steps");
       recording_.end = end;
     } else {
-      throw Broken("unknown line \"" + std::string(word) + "\"");
+      throw Broken("unknown line " + Quoted(word));
     }
     NoMoreFields();
   }
 
+  void AddEvent(const HostEvent& event) {
+    if (recording_.events.size() == kMaxRecordedEvents)
+      throw Broken("the recording has more than " + std::to_string(kMaxRecordedEvents) +
+                   " key events");
+    recording_.events.push_back(event);
+  }
+
+  void CountFile() {
+    if (recording_.reads.size() + recording_.writes.size() == kMaxRecordedFiles)
+      throw Broken("the recording has more than " + std::to_string(kMaxRecordedFiles) +
+                   " files read and written");
+  }
+
   void ReadRead() {
+    CountFile();
     RecordedRead read;
     read.name = Name(Field("the file name"));
     const std::string_view size = Field("the size");
@@ -355,7 +462,7 @@ class Reader {
                        " bytes is stored");
         read.bytes = Bytes(Field("the bytes"), read.digest.size);
         if (DigestOf(*read.bytes) != read.digest)
-          throw Broken("the stored bytes of " + read.name + " do not match their hash");
+          throw Broken("the stored bytes of " + Printable(read.name) + " do not match their hash");
       }
     }
     recording_.reads.push_back(std::move(read));
@@ -371,6 +478,31 @@ class Reader {
 };
 
 }  // namespace
+
+// ---- Messages ----
+
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kQuotedBytes; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHexDigits[c >> 4];
+      out += kHexDigits[c & 15];
+    }
+  }
+  if (text.size() > kQuotedBytes) out += "...";
+  return out;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
+
+std::vector<HostEvent> Recording::EventsOf(const RecordedIntake& intake) const {
+  const auto first = events.begin() + intake.first_event;
+  return std::vector<HostEvent>(first, first + intake.events);
+}
 
 // ---- The lines ----
 

@@ -27,7 +27,9 @@
 //   read NAME SIZE HASH [BYTES]    a file read: its size in bytes, its FNV-1a
 //                                  64 hash (16 hex digits) and, for a file
 //                                  of at most 8192 bytes, its bytes (2 hex
-//                                  digits each)
+//                                  digits each); of a file larger than the
+//                                  machine reads (kFileReadLimit), the part
+//                                  it reads
 //   read NAME missing              a file that was not there to be read
 //   write NAME SIZE HASH           a file written, its size and hash
 //   write NAME failed              a write that failed (61)
@@ -43,7 +45,13 @@
 // byte is written %XX (two hex digits).
 //
 // A recording without its end line comes from a run that was cut short (a
-// crash); it replays up to its last input.
+// crash, a full disk); a last line without its line end is left out. It
+// replays up to its last input.
+//
+// A recording is input from outside, and its reader takes no more memory
+// than a run's recording needs: the limits below hold for every recording
+// (the recorder stops recording at them, which leaves a recording cut
+// short), and anything beyond them is refused.
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +72,23 @@ namespace orv {
 constexpr size_t kStoredFileLimit = 8192;
 // A recording file larger than this is refused.
 constexpr size_t kRecordingLimit = 64u << 20;
+// Lines of a recording: more than 18 hours of a game with a key held all
+// the while (a held key's repeats end a wait 30 times a second).
+constexpr size_t kMaxRecordingLines = size_t{1} << 21;
+// The longest line: one that keeps a file of kStoredFileLimit bytes, with
+// room for its name.
+constexpr size_t kMaxLineBytes = 32768;
+// Events at one intake; a host gives a few at a time.
+constexpr size_t kMaxEventsPerIntake = 256;
+// Events in all: two for every key pressed.
+constexpr size_t kMaxRecordedEvents = size_t{1} << 22;
+// Files read and written: a run reads its data files and writes two files
+// a game.
+constexpr size_t kMaxRecordedFiles = size_t{1} << 16;
+
+// The most memory that reading a recording of `bytes` bytes takes, beyond
+// the bytes themselves.
+constexpr size_t RecordingMemoryBound(size_t bytes) { return 7 * bytes + (64u << 10); }
 
 struct RecordedLag {
   uint64_t step = 0;
@@ -78,7 +103,8 @@ struct RecordedIdle {
 struct RecordedIntake {
   uint64_t intake = 0;
   Nanos clock = 0;
-  std::vector<HostEvent> events;
+  uint32_t first_event = 0;  // its events in Recording::events
+  uint32_t events = 0;
 };
 
 struct RecordedRead {
@@ -105,9 +131,13 @@ struct Recording {
   std::vector<RecordedLag> lags;
   std::vector<RecordedIdle> idles;
   std::vector<RecordedIntake> intakes;
+  std::vector<HostEvent> events;  // those of every intake, one after the other
   std::vector<RecordedRead> reads;
   std::vector<RecordedWrite> writes;
   std::optional<RecordedEnd> end;  // none: the run was cut short
+  size_t cut_line = 0;             // the last line, left out for it has no line end; 0: none
+
+  std::vector<HostEvent> EventsOf(const RecordedIntake& intake) const;
 };
 
 // A recording that cannot be read, and why ("line 7: ...").
@@ -121,6 +151,13 @@ Recording ReadRecording(std::string_view bytes);
 // Reads the recording file at `path`; throws BrokenRecording, also when
 // the file cannot be read or is larger than kRecordingLimit.
 Recording LoadRecording(const std::string& path);
+
+// `text` fit for a message on a terminal: at most its first 40 bytes, then
+// "..." when there are more; a byte that is no printable ASCII character,
+// and a backslash or a double quote, are written \xNN.
+std::string Printable(std::string_view text);
+// Printable in double quotes.
+std::string Quoted(std::string_view text);
 
 // ---- The lines, as a recorder writes them (each with its line feed) ----
 std::string HeaderLine();

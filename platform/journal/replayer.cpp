@@ -39,7 +39,7 @@ class Replayer::ReplayStore : public FileStore {
     const RecordedWrite& write = replayer_.NextWrite(name);
     if (write.failed) Fail(kDiskFull);
     if (DigestOf(bytes) != write.digest)
-      replayer_.Diverged("the run writes other contents into " + name + " than it did");
+      replayer_.Diverged("the run writes other contents into " + Printable(name) + " than it did");
     replayer_.written_[name] = bytes;
   }
 
@@ -53,15 +53,15 @@ class Replayer::ReplayStore : public FileStore {
     if (read.bytes) return &*read.bytes;
     if (auto it = replayer_.written_.find(name); it != replayer_.written_.end()) {
       if (DigestOf(it->second) != read.digest)
-        replayer_.Diverged("the run reads other contents from " + name + " than it did");
+        replayer_.Diverged("the run reads other contents from " + Printable(name) + " than it did");
       return &it->second;
     }
     const std::optional<FileDigest> on_disk = DigestOnDisk(name);
     if (!on_disk)
-      throw ReplayError("the recording was made with other data files: " + name +
+      throw ReplayError("the recording was made with other data files: " + Printable(name) +
                         " is missing here");
     if (*on_disk != read.digest)
-      throw ReplayError("the recording was made with other data files: " + name +
+      throw ReplayError("the recording was made with other data files: " + Printable(name) +
                         " is not the same here");
     return nullptr;
   }
@@ -111,7 +111,7 @@ void Replayer::Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& even
     const RecordedIntake& recorded = recording_.intakes[next_intake_++];
     if (recorded.clock != clock)
       Diverged("keys come at " + Seconds(clock) + " that came at " + Seconds(recorded.clock));
-    events = recorded.events;
+    events = recording_.EventsOf(recorded);
   }
 }
 
@@ -123,11 +123,7 @@ std::optional<Nanos> Replayer::ReplayedIdle(uint64_t idle, Nanos clock, Nanos un
     return end;
   }
   if (until == kForever) {
-    if (!recording_.end)
-      throw RecordingCutShort(
-          "the recording stops before its run ended (the run was cut short); "
-          "the replay has come to its last input, at step " +
-          std::to_string(step_));
+    if (!recording_.end) CutShort();
     Diverged("the run waits for a key where the recording has none");
   }
   return std::nullopt;
@@ -148,23 +144,39 @@ void Replayer::End(JournalEnd end, uint64_t step) {
     Diverged(std::string("the run ends (") + how + ") where the recorded one did not");
   if (const std::string left = InputsLeft(); !left.empty())
     Diverged(std::string("the run ends (") + how + ") before the recording: " + left);
+  // Every input replayed, and the recording stops before it says how the run ended.
+  if (!recording_.end) CutShort();
   finished_ = true;
 }
 
+void Replayer::CutShort() const {
+  const size_t line = recording_.cut_line;
+  throw RecordingCutShort(
+      "the recording stops before its run ended (the run was cut short" +
+      (line ? ", in the middle of line " + std::to_string(line) : std::string()) +
+      "); the replay has come to its last input, at step " + std::to_string(step_));
+}
+
 const RecordedRead& Replayer::NextRead(const std::string& name) {
-  if (next_read_ >= recording_.reads.size())
-    Diverged("the run reads " + name + " after the last recorded read");
+  if (next_read_ >= recording_.reads.size()) {
+    if (!recording_.end) CutShort();
+    Diverged("the run reads " + Printable(name) + " after the last recorded read");
+  }
   const RecordedRead& read = recording_.reads[next_read_];
-  if (read.name != name) Diverged("the run reads " + name + " where it read " + read.name);
+  if (read.name != name)
+    Diverged("the run reads " + Printable(name) + " where it read " + Printable(read.name));
   ++next_read_;
   return read;
 }
 
 const RecordedWrite& Replayer::NextWrite(const std::string& name) {
-  if (next_write_ >= recording_.writes.size())
-    Diverged("the run writes " + name + " after the last recorded write");
+  if (next_write_ >= recording_.writes.size()) {
+    if (!recording_.end) CutShort();
+    Diverged("the run writes " + Printable(name) + " after the last recorded write");
+  }
   const RecordedWrite& write = recording_.writes[next_write_];
-  if (write.name != name) Diverged("the run writes " + name + " where it wrote " + write.name);
+  if (write.name != name)
+    Diverged("the run writes " + Printable(name) + " where it wrote " + Printable(write.name));
   ++next_write_;
   return write;
 }

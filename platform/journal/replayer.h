@@ -52,6 +52,8 @@ class Replayer : public Journal {
  private:
   class ReplayStore;
   [[noreturn]] void Diverged(const std::string& what) const;
+  // The run has come past the last input of a recording without its end.
+  [[noreturn]] void CutShort() const;
   const RecordedRead& NextRead(const std::string& name);
   const RecordedWrite& NextWrite(const std::string& name);
   std::string InputsLeft() const;

@@ -1,45 +1,80 @@
-// Screenshots: PNG files of the screen, and the name of the next one.
+// Screenshots: the screen encoded as PNG, the name of the next one, and saving it.
 
 #include "platform/sdl/screenshot.h"
 
 #include <png.h>
 
 #include <cstdio>
+#include <optional>
 #include <system_error>
+
+#include "platform/display/render.h"
+#include "platform/files/file_store.h"
 
 namespace orv {
 
-bool WritePng(const std::string& path, const RgbImage& image) {
+namespace {
+
+constexpr int kLastNumber = 99999;
+
+std::filesystem::path ScreenshotPath(const std::filesystem::path& directory, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "orvantis-%03d.png", number);
+  return directory / name;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodePng(const RgbImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3)
-    return false;
+    return std::nullopt;
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
-  // libpng removes a file it could not finish.
-  const bool written =
-      png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&png);
-  return written;
+  // The first call measures the file, the second writes it.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, image.rgb.data(), 0, nullptr))
+    return std::nullopt;
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), 0, nullptr))
+    return std::nullopt;
+  bytes.resize(size);
+  return bytes;
 }
 
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory) {
-  for (int number = 1;; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "orvantis-%03d.png", number);
-    std::filesystem::path path = directory / name;
+  for (int number = 1; number <= kLastNumber; ++number) {
+    std::filesystem::path path = ScreenshotPath(directory, number);
     std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) return path;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return path;
     if (error) return {};
   }
+  return {};
 }
 
-std::filesystem::path SaveScreenshot(const Display& display, const std::filesystem::path& directory) {
-  std::filesystem::path path = NextScreenshotPath(directory);
-  if (path.empty() || !WritePng(path.string(), RenderScreen(display))) return {};
-  return path;
+std::filesystem::path SaveScreenshot(const Display& display, const std::filesystem::path& directory,
+                                     FileStore& store) {
+  const std::optional<std::string> png = EncodePng(RenderScreen(display));
+  if (!png) return {};
+  // A name taken meanwhile (by another run, say) sends the picture on to
+  // the next free one.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path path = NextScreenshotPath(directory);
+    if (path.empty()) return {};
+    switch (store.CreateNew(path.string(), *png)) {
+      case FileStore::Creation::Created:
+        return path;
+      case FileStore::Creation::Taken:
+        continue;
+      case FileStore::Creation::Failed:
+        return {};
+    }
+  }
+  return {};
 }
 
 }  // namespace orv

@@ -3,6 +3,7 @@
 // named orvantis-NNN.png with the next free number from 001.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "platform/display/render.h"
@@ -10,16 +11,19 @@
 namespace orv {
 
 class Display;
+class FileStore;
 
-// Writes an RGB image as a PNG file; false (and no file) on failure.
-bool WritePng(const std::string& path, const RgbImage& image);
+// An RGB image as the bytes of a PNG file; none for a malformed image.
+std::optional<std::string> EncodePng(const RgbImage& image);
 
 // The name of the next screenshot in `directory`: the lowest number from
-// 001 on that no file there has yet.
+// 001 on that nothing there has yet (no file, no directory, no link).
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory);
 
-// Saves the screen in `directory`; returns the file's path, or an empty
-// path when it could not be written.
-std::filesystem::path SaveScreenshot(const Display& display, const std::filesystem::path& directory);
+// Saves the screen in `directory` as a new file through `store`, never
+// through a link and never over anything already there; returns the
+// file's path, or an empty path when it could not be written.
+std::filesystem::path SaveScreenshot(const Display& display, const std::filesystem::path& directory,
+                                     FileStore& store);
 
 }  // namespace orv

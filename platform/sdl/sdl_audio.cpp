@@ -8,6 +8,7 @@
 
 #include <iostream>
 
+#include "platform/sdl/output_level.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
 
@@ -27,7 +28,7 @@ class SdlAudioDevice : public SdlAudio {
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool Start(SoundQueue& queue, int volume_percent) {
+  bool Start(SoundQueue& queue, std::shared_ptr<OutputLevel> level) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
@@ -42,7 +43,8 @@ class SdlAudioDevice : public SdlAudio {
     if (!device_) return false;
     // The device is paused until here, so the callback never sees a
     // speaker or feed that is not there yet.
-    speaker_ = std::make_unique<Speaker>(have.freq, SpeakerLevel(volume_percent));
+    speaker_ = std::make_unique<Speaker>(have.freq, SpeakerLevel(kDefaultVolume));
+    level_ = std::move(level);
     feed_ = queue.ConnectSpeaker();
     SDL_PauseAudioDevice(device_, 0);
     return true;
@@ -51,22 +53,24 @@ class SdlAudioDevice : public SdlAudio {
  private:
   static void Callback(void* self, Uint8* stream, int bytes) {
     auto* audio = static_cast<SdlAudioDevice*>(self);
-    audio->speaker_->Play(*audio->feed_, reinterpret_cast<float*>(stream),
-                          bytes / static_cast<int>(sizeof(float)));
+    float* samples = reinterpret_cast<float*>(stream);
+    const int count = bytes / static_cast<int>(sizeof(float));
+    audio->speaker_->Play(*audio->feed_, samples, count);
+    audio->level_->Apply(samples, count);
   }
 
   std::shared_ptr<SpeakerFeed> feed_;
   std::unique_ptr<Speaker> speaker_;
+  std::shared_ptr<OutputLevel> level_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, int volume_percent) {
-  if (volume_percent <= 0) return nullptr;
+std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, std::shared_ptr<OutputLevel> level) {
   auto audio = std::make_unique<SdlAudioDevice>();
-  if (!audio->Start(queue, volume_percent)) {
+  if (!audio->Start(queue, std::move(level))) {
     std::cerr << "orvantis: no sound: " << SDL_GetError() << "\n";
     return nullptr;
   }

@@ -3,6 +3,7 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,10 +15,14 @@
 
 #include "platform/display/display.h"
 #include "platform/display/render.h"
+#include "platform/files/file_store.h"
 #include "platform/sdl/screenshot.h"
-#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_key_events.h"
 #include "platform/sdl/sdl_view.h"
+#include "platform/sdl/settings.h"
+#include "platform/sdl/sound_control.h"
+#include "platform/sdl/window_choice.h"
 
 namespace orv {
 
@@ -48,18 +53,67 @@ double LocalTimeOfDay() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
 }
 
+void EndAsTerminated(int) { ::raise(SIGTERM); }
+
+// While it lives, SIGHUP (the terminal that started the game was closed)
+// ends the game as SIGTERM does: SDL turns SIGTERM into the quit event of
+// a closed window. A hang-up that was to be ignored (nohup) still is.
+class HangUpEndsTheGame {
+ public:
+  HangUpEndsTheGame() {
+    struct sigaction action {};
+    ::sigaction(SIGHUP, nullptr, &previous_);
+    if (previous_.sa_handler == SIG_IGN) return;
+    action.sa_handler = EndAsTerminated;
+    sigemptyset(&action.sa_mask);
+    installed_ = ::sigaction(SIGHUP, &action, nullptr) == 0;
+  }
+  ~HangUpEndsTheGame() {
+    if (installed_) ::sigaction(SIGHUP, &previous_, nullptr);
+  }
+  HangUpEndsTheGame(const HangUpEndsTheGame&) = delete;
+  HangUpEndsTheGame& operator=(const HangUpEndsTheGame&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool installed_ = false;
+};
+
+// What a run starts with: the settings file, with the command line's
+// options in place of what it remembers.
+struct RunStart {
+  std::filesystem::path settings_path;
+  Settings settings;
+  RememberedSettings remembered;  // as this run begins
+};
+
 class SdlHost final : public Host {
  public:
-  SdlHost(const SdlOptions& options, std::unique_ptr<SdlView> view)
-      : options_(options), view_(std::move(view)) {
+  SdlHost(std::unique_ptr<SdlView> view, RunStart start)
+      : view_(std::move(view)),
+        settings_path_(std::move(start.settings_path)),
+        start_(start.remembered),
+        grab_in_window_(start.settings.grab_in_window),
+        host_keys_(start.settings.host_keys),
+        sound_(std::in_place, start.remembered.volume, start.remembered.mute,
+               start.settings.mute_unfocused),
+        pads_(std::in_place, std::move(start.settings.pad)) {
     counter_start_ = SDL_GetPerformanceCounter();
     counter_frequency_ = SDL_GetPerformanceFrequency();
     time_of_day_ = LocalTimeOfDay();
+    keys_.SetBindings(std::move(start.settings.keys));
+    // Controllers plugged in already are announced by SDL as if they had
+    // just been; without the subsystem the game runs on the keyboard.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+      std::fprintf(stderr, "orvantis: no game controllers: %s\n", SDL_GetError());
+    UpdateKeyboardGrab();
     SDL_StartTextInput();
   }
 
   ~SdlHost() override {
-    audio_.reset();
+    KeepSettingsChanged();
+    sound_.reset();
+    pads_.reset();
     view_.reset();
     SDL_Quit();
   }
@@ -100,9 +154,7 @@ class SdlHost final : public Host {
     view_->Show(phases_[blink_on_]);
   }
 
-  void AttachSound(SoundQueue& queue) override {
-    if (!options_.mute) audio_ = SdlAudio::Open(queue, options_.volume);
-  }
+  void AttachSound(SoundQueue& queue) override { sound_->Attach(queue); }
 
   void ProgramEnded(const Display& display) override {
     if (display.mode() == 0) {
@@ -156,40 +208,113 @@ class SdlHost final : public Host {
         if (!ending_) keys_.Take(event, Now(), pending_);
         break;
       default:
+        TakePad(event);
         break;
     }
+  }
+
+  // A game controller's button or stick gives a PC key, as a key would.
+  void TakePad(const SDL_Event& event) {
+    std::vector<HostEvent> made;
+    if (!pads_->Take(event, made) || made.empty()) return;
+    if (ending_) {
+      for (const HostEvent& e : made)
+        if (e.kind == HostEvent::Kind::KeyDown) finished_ = true;
+      return;
+    }
+    keys_.FlushNow(pending_);  // a key pressed before goes first
+    pending_.insert(pending_.end(), made.begin(), made.end());
   }
 
   void HandleWindow(const SDL_WindowEvent& window) {
     switch (window.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
+        view_->NotePlace();
+        view_->Redraw();
+        break;
       case SDL_WINDOWEVENT_EXPOSED:
         view_->Redraw();
+        break;
+      case SDL_WINDOWEVENT_MOVED:
+        view_->NotePlace();
         break;
       case SDL_WINDOWEVENT_FOCUS_LOST:
         // Keys released in another window never reach this one: none stays held.
         keys_.FlushNow(pending_);
+        pads_->ReleaseAll();
         pending_.push_back(HostEvent{HostEvent::Kind::ReleaseAll});
+        Focus(false);
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        Focus(true);
         break;
       default:
         break;
     }
   }
 
-  // F11 and F12 belong to the window and never reach the program.
+  void Focus(bool focused) {
+    focused_ = focused;
+    UpdateKeyboardGrab();
+    sound_->SetFocused(focused);
+  }
+
+  // The keyboard is kept from the desktop while the window has the focus
+  // and is fullscreen, or also in a window when the player wants it so.
+  void UpdateKeyboardGrab() { view_->SetKeyboardGrab(focused_ && (view_->fullscreen() || grab_in_window_)); }
+
+  // The window's keys (fullscreen, screenshot, the sound's) never reach
+  // the program.
   bool HostKey(const SDL_KeyboardEvent& key) {
-    const SDL_Scancode code = key.keysym.scancode;
-    if (code != SDL_SCANCODE_F11 && code != SDL_SCANCODE_F12) return false;
-    if (key.type == SDL_KEYDOWN && !key.repeat) {
-      if (code == SDL_SCANCODE_F11) view_->ToggleFullscreen();
-      else TakeScreenshot();
-    }
+    const std::optional<HostAction> action = host_keys_.ActionFor(key.keysym.scancode);
+    if (!action) return false;
+    if (key.type == SDL_KEYDOWN && !key.repeat) Do(*action);
     return true;
+  }
+
+  void Do(HostAction action) {
+    switch (action) {
+      case HostAction::Fullscreen:
+        view_->ToggleFullscreen();
+        UpdateKeyboardGrab();
+        break;
+      case HostAction::Screenshot:
+        TakeScreenshot();
+        break;
+      case HostAction::Mute:
+        sound_->ToggleMute();
+        break;
+      case HostAction::VolumeDown:
+        sound_->VolumeDown();
+        break;
+      case HostAction::VolumeUp:
+        sound_->VolumeUp();
+        break;
+    }
+  }
+
+  // The window and the sound as the run leaves them, into the settings
+  // file where they differ from how the run began.
+  void KeepSettingsChanged() {
+    view_->NotePlace();
+    RememberedSettings now = start_;
+    const WindowPlace& place = view_->windowed();
+    now.x = place.x;
+    now.y = place.y;
+    now.width = place.width;
+    now.height = place.height;
+    now.fullscreen = view_->fullscreen();
+    now.volume = sound_->volume();
+    now.mute = sound_->muted();
+    std::string error;
+    if (!KeepSettings(settings_path_, start_, now, error))
+      std::fprintf(stderr, "orvantis: %s\n", error.c_str());
   }
 
   void TakeScreenshot() {
     if (!live_) return;
-    const std::filesystem::path path = SaveScreenshot(*live_, std::filesystem::current_path());
+    const std::filesystem::path path =
+        SaveScreenshot(*live_, std::filesystem::current_path(), screenshots_);
     if (path.empty()) std::fprintf(stderr, "orvantis: the screenshot could not be saved\n");
     else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.filename().c_str());
   }
@@ -219,9 +344,15 @@ class SdlHost final : public Host {
     }
   }
 
-  SdlOptions options_;
+  HangUpEndsTheGame hang_up_;
   std::unique_ptr<SdlView> view_;
-  std::unique_ptr<SdlAudio> audio_;
+  std::filesystem::path settings_path_;
+  RememberedSettings start_;
+  bool grab_in_window_;
+  HostKeys host_keys_;
+  bool focused_ = true;  // until the window system says otherwise
+  std::optional<SoundControl> sound_;
+  std::optional<Gamepads> pads_;
   Uint64 counter_start_ = 0;
   Uint64 counter_frequency_ = 1;
   double time_of_day_ = 0;
@@ -231,6 +362,7 @@ class SdlHost final : public Host {
 
   // The machine's display as last presented, for screenshots.
   const Display* live_ = nullptr;
+  FileStore screenshots_;  // where they are written
   // The presented screen in both phases of the blink, when something on
   // it blinks (the cursor, text in colours 16 to 31).
   bool blinks_ = false;
@@ -296,13 +428,27 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::
     error = {NoDisplayFound(), "SDL's reason: " + reason};
     return nullptr;
   }
-  std::unique_ptr<SdlView> view = SdlView::Open(options, reason);
+  SettingsFile file = ReadSettings(options.settings);
+  if (!file.problem.empty()) std::fprintf(stderr, "orvantis: %s\n", file.problem.c_str());
+  const RememberedSettings& remembered = file.settings.remembered;
+  const WindowPlace place = ChooseWindowPlace(options.scale, remembered, UsableDisplayAreas());
+  const bool fullscreen = options.fullscreen.value_or(remembered.fullscreen);
+  std::unique_ptr<SdlView> view = SdlView::Open(place, fullscreen, reason);
   if (!view) {
     SDL_Quit();
     error = {"cannot open a window: " + reason};
     return nullptr;
   }
-  return std::make_unique<SdlHost>(options, std::move(view));
+  RunStart start{options.settings, std::move(file.settings), {}};
+  RememberedSettings& begins = start.remembered;
+  begins.x = view->windowed().x;
+  begins.y = view->windowed().y;
+  begins.width = view->windowed().width;
+  begins.height = view->windowed().height;
+  begins.fullscreen = view->fullscreen();
+  begins.volume = std::clamp(options.volume.value_or(start.settings.remembered.volume), 0, 100);
+  begins.mute = options.mute.value_or(start.settings.remembered.mute);
+  return std::make_unique<SdlHost>(std::move(view), std::move(start));
 }
 
 }  // namespace orv

@@ -2,7 +2,9 @@
 // The player's host: an SDL2 window showing the screen at 4:3, the PC
 // speaker on the audio device, the keyboard as PC scan codes, the clock.
 
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,17 +12,24 @@
 
 namespace orv {
 
+// What the command line asks of the window and the sound, for this run
+// only; what it leaves open comes from the settings file.
 struct SdlOptions {
-  bool fullscreen = false;
-  int scale = 0;          // window size as a multiple of 320 x 240; 0: default
-  bool mute = false;
-  int volume = 50;        // percent of the comfortable default level
+  std::optional<bool> fullscreen;
+  int scale = 0;                // window size as a multiple of 320 x 240; 0: none asked for
+  std::optional<bool> mute;
+  std::optional<int> volume;    // percent; 50 is the comfortable default
+  // The settings file (settings.h), read at the start and written with
+  // what the run changed at the end; empty: none.
+  std::filesystem::path settings;
 };
 
-// Opens the window and the audio device. Returns null when no window can
-// be opened, with `error` saying why, a line each: in plain words first
-// (no display found: DISPLAY and WAYLAND_DISPLAY unset, or their servers
-// refused), then SDL's reason.
+// Opens the window (the audio device opens when the program attaches its
+// sound) and starts listening for game controllers. A settings file that
+// is broken is told on standard error and the defaults are taken. Returns
+// null when no window can be opened, with `error` saying why, a line each:
+// in plain words first (no display found: DISPLAY and WAYLAND_DISPLAY
+// unset, or their servers refused), then SDL's reason.
 std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::string>& error);
 
 }  // namespace orv

@@ -39,7 +39,7 @@ void KeyEventTranslator::Take(const SDL_Event& event, Nanos now, std::vector<Hos
       break;
     case SDL_KEYUP:
       FlushNow(out);
-      if (std::optional<PcKey> key = PcKeyFor(event.key.keysym.scancode))
+      if (std::optional<PcKey> key = bindings_.PcKeyFor(event.key.keysym.scancode))
         out.push_back(KeyEvent(HostEvent::Kind::KeyUp, *key));
       break;
     case SDL_TEXTINPUT:
@@ -58,14 +58,14 @@ void KeyEventTranslator::TakeKeyDown(const SDL_KeyboardEvent& key, Nanos now,
     return;
   }
   drop_text_ = false;
-  std::optional<PcKey> pc = PcKeyFor(key.keysym.scancode);
+  std::optional<PcKey> pc = bindings_.PcKeyFor(key.keysym.scancode);
   if (!pc) return;  // its text, if any, arrives on its own
   HostEvent down = KeyEvent(HostEvent::Kind::KeyDown, *pc);
   // With Ctrl or the left Alt held the host types nothing the machine could
   // use; the machine makes the key's code itself. The right Alt is AltGr on
   // many layouts and types characters.
   const bool chord = key.keysym.mod & (KMOD_CTRL | KMOD_LALT);
-  if (TypesCharacter(key.keysym.scancode) && !chord) {
+  if (bindings_.TypesCharacter(key.keysym.scancode) && !chord) {
     waiting_ = down;
     deadline_ = now + kTextWait;
   } else {

@@ -14,10 +14,12 @@
 #include <SDL_events.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/host.h"
 #include "platform/core/time.h"
+#include "platform/sdl/key_bindings.h"
 
 namespace orv {
 
@@ -25,6 +27,9 @@ class KeyEventTranslator {
  public:
   // How long a press waits for its text.
   static constexpr Nanos kTextWait = 30 * kMillisecond;
+
+  // The player's key map; without one every key gives its own PC key.
+  void SetBindings(KeyBindings bindings) { bindings_ = std::move(bindings); }
 
   // Takes one SDL_KEYDOWN, SDL_KEYUP or SDL_TEXTINPUT event at time `now`.
   void Take(const SDL_Event& event, Nanos now, std::vector<HostEvent>& out);
@@ -41,6 +46,7 @@ class KeyEventTranslator {
   void TakeKeyDown(const SDL_KeyboardEvent& key, Nanos now, std::vector<HostEvent>& out);
   void TakeText(const char* text, std::vector<HostEvent>& out);
 
+  KeyBindings bindings_;
   std::optional<HostEvent> waiting_;
   Nanos deadline_ = kForever;
   // The text that arrives next belongs to a press already sent without it

@@ -9,19 +9,6 @@ namespace orv {
 
 namespace {
 
-constexpr int kDefaultScale = 4;  // 1280 x 960
-
-// The default window as large as 4 x 320 by 4 x 240, but no larger than
-// the desktop has room for.
-int WindowScale(const SdlOptions& options) {
-  if (options.scale > 0) return options.scale;
-  int scale = kDefaultScale;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    while (scale > 1 && (320 * scale > usable.w || 240 * scale > usable.h)) --scale;
-  return scale;
-}
-
 // The renderer draws with the processor: SDL's own software renderer, or
 // OpenGL on a software rasteriser (no GPU, a virtual display).
 bool RastersInSoftware(SDL_Renderer* renderer) {
@@ -82,12 +69,14 @@ SDL_Rect AspectRectangle(int output_width, int output_height) {
   return SDL_Rect{(output_width - width) / 2, (output_height - height) / 2, width, height};
 }
 
-std::unique_ptr<SdlView> SdlView::Open(const SdlOptions& options, std::string& error) {
-  const int scale = WindowScale(options);
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_Window* window = SDL_CreateWindow("Orvantis", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        320 * scale, 240 * scale, flags);
+std::unique_ptr<SdlView> SdlView::Open(const WindowPlace& place, bool fullscreen, std::string& error) {
+  // High-density screens: the drawable has all their pixels, and both
+  // presenters scale the picture to the drawable's size.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = place.x.value_or(SDL_WINDOWPOS_CENTERED);
+  const int y = place.y.value_or(SDL_WINDOWPOS_CENTERED);
+  SDL_Window* window = SDL_CreateWindow("Orvantis", x, y, place.width, place.height, flags);
   if (!window) {
     error = SDL_GetError();
     return nullptr;
@@ -98,11 +87,12 @@ std::unique_ptr<SdlView> SdlView::Open(const SdlOptions& options, std::string& e
     SDL_DestroyWindow(window);
     return nullptr;
   }
-  return std::unique_ptr<SdlView>(new SdlView(window, std::move(presenter)));
+  return std::unique_ptr<SdlView>(new SdlView(window, std::move(presenter), place));
 }
 
-SdlView::SdlView(SDL_Window* window, std::unique_ptr<Presenter> presenter)
-    : window_(window), presenter_(std::move(presenter)) {
+SdlView::SdlView(SDL_Window* window, std::unique_ptr<Presenter> presenter, const WindowPlace& asked)
+    : window_(window), presenter_(std::move(presenter)), windowed_(asked) {
+  NotePlace();
   Redraw();  // black until the first frame
 }
 
@@ -121,9 +111,23 @@ void SdlView::Redraw() { presenter_->Redraw(shown_); }
 void SdlView::Restore() { presenter_->Restore(shown_); }
 
 void SdlView::ToggleFullscreen() {
-  const bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  NotePlace();
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   Redraw();
+}
+
+bool SdlView::fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN; }
+
+void SdlView::SetKeyboardGrab(bool grab) { SDL_SetWindowKeyboardGrab(window_, grab ? SDL_TRUE : SDL_FALSE); }
+
+void SdlView::NotePlace() {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  windowed_.x = x;
+  windowed_.y = y;
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
 }  // namespace orv

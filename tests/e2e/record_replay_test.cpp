@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -246,6 +247,42 @@ TEST_F(RecordReplayTest, OtherDataFilesOrARecordingThatStopsMatchingSaySo) {
   WriteRecording(lines.substr(0, lines.rfind("keys ")));
   EXPECT_NE(ReplayFailure(replay_dir, recording).find("the recording stops before its run ended"),
             std::string::npos);
+}
+
+// A recording cut short, in the middle of a line or between two, during
+// the loading or later, replays its complete lines and then says that it
+// was cut short, and where.
+TEST_F(RecordReplayTest, ARecordingCutShortReplaysUpToItsBreakAndSaysSo) {
+  HeadlessHost host;
+  ScriptAShortRun(host);
+  RecordRun(host, recorded_dir, recording);
+  const std::string lines = RecordingLines();
+  auto line_of = [&](size_t at) { return std::count(lines.begin(), lines.begin() + at, '\n') + 1; };
+  const size_t second_read = lines.find("\nread highscre.dat ") + 1;
+  const size_t last_keys = lines.rfind("\nkeys ") + 1;
+  const size_t end = lines.rfind("\nend ") + 1;
+  ASSERT_TRUE(second_read > 0 && last_keys > 0 && end > 0);
+  struct Cut {
+    const char* what;
+    size_t at;
+    std::string says;
+  };
+  const std::string cut = "the recording stops before its run ended (the run was cut short";
+  const Cut cuts[] = {
+      {"in a read during the loading", second_read + 20,
+       cut + ", in the middle of line " + std::to_string(line_of(second_read)) + ")"},
+      {"after a read during the loading", second_read, cut + ")"},
+      {"in its last keys", last_keys + 9,
+       cut + ", in the middle of line " + std::to_string(line_of(last_keys)) + ")"},
+      {"in its end line", end + 5, cut + ", in the middle of line " + std::to_string(line_of(end)) + ")"},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.what);
+    WriteRecording(lines.substr(0, c.at));
+    const std::string failure = ReplayFailure(replay_dir, recording);
+    EXPECT_TRUE(failure.starts_with(c.says + "; the replay has come to its last input, at step "))
+        << failure;
+  }
 }
 
 // ---- The command line ----

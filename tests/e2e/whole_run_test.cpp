@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 
+#include "platform/journal/recorder.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/rig.h"
@@ -191,6 +194,47 @@ TEST(WholeRunTest, AManualThatEndsInsideAPageEndsOnTheErrorScreen) {
   std::string line;
   for (int c = 1; c <= 32; ++c) line += static_cast<char>(d.Cell(2, c).character);
   EXPECT_EQ(line, " Regular error: Error number 62 ");
+}
+
+// Bytes that this process has read from files so far, as Linux counts them.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// A data file of gigabytes (here a sparse file of NUL bytes: one item
+// without an end) is read no further than the machine reads any file, and
+// the run ends on the error screen with what the reader meets there: the
+// end, 62. A recording notes the part read, by its size and hash.
+TEST(WholeRunTest, AHugeDataFileIsReadOnlyInPartAndEndsOnTheErrorScreen) {
+  for (bool recorded : {false, true}) {
+    SCOPED_TRACE(recorded ? "recorded" : "live");
+    GameDir dir;
+    std::filesystem::resize_file("highscre.dat", 0);
+    std::filesystem::resize_file("highscre.dat", uint64_t{8} << 30);
+    const uint64_t read_before = BytesReadSoFar();
+    HeadlessHost host;
+    std::optional<Recorder> recorder;
+    if (recorded) recorder.emplace("run.rec");
+    Machine machine(host, recorder ? &*recorder : nullptr);
+    SharedState state(machine);
+    EXPECT_THROW(RunProgram(state), ProgramEnd);
+    EXPECT_LT(BytesReadSoFar() - read_before, uint64_t{8} << 20);
+    const Display& d = machine.display();
+    EXPECT_EQ(d.mode(), 0);
+    std::string line;
+    for (int c = 1; c <= 32; ++c) line += static_cast<char>(d.Cell(2, c).character);
+    EXPECT_EQ(line, " Regular error: Error number 62 ");
+    if (recorded) {
+      const FileDigest part = DigestOf(std::string(kFileReadLimit, '\0'));
+      EXPECT_NE(dir.Read("run.rec").find("\nread highscre.dat " + std::to_string(part.size) + " "),
+                std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 // and the replacement of a file only once its new contents are written.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <random>
 #include <functional>
 #include <string>
@@ -107,6 +112,44 @@ TEST_F(FilesTest, ReadItemTakesNumbersAndStringsAsTheyStand) {
       } else {
         EXPECT_EQ(s, r.value);
       }
+    }
+    machine.CloseFile(1);
+  }
+}
+
+// A number item is read from its whole digit string and rounded once, to
+// the nearest single (halves to even): the 39 digits of the point halfway
+// above the largest single overflow, one less reads as the largest single;
+// a halfway point between two singles rounds to the even one unless a digit
+// that is not zero comes after, however far behind.
+TEST_F(FilesTest, ANumberIsReadFromAllItsDigitsAndRoundedOnce) {
+  const std::string zeros(1000, '0');
+  const std::string halfway_above_one = "1.000000059604644775390625";  // 1 + 2^-24
+  const float largest = std::numeric_limits<float>::max();
+  const float above_one = std::nextafter(1.0f, 2.0f);
+  struct Case {
+    std::string item;
+    float value;  // when no error
+    int error;
+  };
+  const Case cases[] = {
+      {"340282356779733661637539395458142568448", 0, kOverflow},
+      {"340282356779733661637539395458142568447", largest, 0},
+      {"-3.40282356779733661637539395458142568448E+38", 0, kOverflow},
+      {zeros + "340282356779733661637539395458142568447", largest, 0},
+      {halfway_above_one, 1.0f, 0},
+      {halfway_above_one + zeros + "1", above_one, 0},
+      {"-" + halfway_above_one + zeros + "1E0", -above_one, 0},
+      {halfway_above_one + zeros + "1abc", above_one, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.substr(0, 50));
+    dir_.Write("number.dat", c.item);
+    machine.OpenFile("number.dat", FileMode::Read, 1);
+    float value = -999;
+    EXPECT_EQ(ErrorOf([&] { machine.ReadItem(1, value); }), c.error);
+    if (!c.error) {
+      EXPECT_EQ(value, c.value);
     }
     machine.CloseFile(1);
   }
@@ -294,6 +337,58 @@ TEST_F(FilesTest, AShortWriteKeepsTheOldFileAndGives61) {
       },
       [&] { setrlimit(RLIMIT_FSIZE, &saved); });
   std::signal(SIGXFSZ, previous_handler);
+}
+
+// A process that ends at once, and is gone by the time this returns.
+pid_t GoneProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A run killed while it saves leaves the new file behind; the next start
+// removes it, and only what such runs left: nothing of a run still going,
+// nothing another run has locked, nothing of another name or kind.
+TEST(UnfinishedWritesTest, TheNextStartRemovesWhatKilledSavesLeft) {
+  TempDir dir;
+  dir.Write("highscre.dat", "old table");
+  // A save that a file size limit kills half-way (SIGXFSZ ends the process).
+  const pid_t killed = fork();
+  if (killed == 0) {
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit no_core{0, 0}, small{100, 100};
+    setrlimit(RLIMIT_CORE, &no_core);
+    setrlimit(RLIMIT_FSIZE, &small);
+    FileStore().WriteWhole("highscre.dat", std::string(1000, '7'));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(killed, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ);
+  std::vector<std::string> left = dir.Names();
+  std::erase(left, "highscre.dat");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(dir.Read(left[0]).size(), 100u);
+
+  const std::string gone = std::to_string(GoneProcess());
+  const std::string own = std::to_string(getpid());
+  dir.Write("gameback.gra.orvantis-" + gone + "-3.tmp", "left");
+  dir.Write("gameback.gra.orvantis-" + own + "-1.tmp", "being written");
+  dir.Write("orvantis-001.png.orvantis-" + gone + "-1.tmp", "locked");
+  dir.Write("notes.txt.new-" + gone + "-1", "another program's");
+  dir.Write("gameback.gra.orvantis-" + gone + "-01.tmp", "not of this naming");
+  fs::create_directory("setup.dat.orvantis-" + gone + "-1.tmp");
+  fs::create_symlink("highscre.dat", "highscre.dat.orvantis-" + gone + "-2.tmp");
+  const int locked = open(("orvantis-001.png.orvantis-" + gone + "-1.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(locked, LOCK_EX), 0);
+
+  const std::vector<std::string> removed = FileStore::RemoveUnfinishedWrites(".");
+  close(locked);
+  EXPECT_EQ(removed, (std::vector<std::string>{"gameback.gra.orvantis-" + gone + "-3.tmp", left[0]}));
+  for (const std::string& name : removed) EXPECT_FALSE(dir.Exists(name)) << name;
+  EXPECT_EQ(dir.Read("highscre.dat"), "old table");
+  EXPECT_EQ(dir.Names().size(), 7u);
 }
 
 }  // namespace

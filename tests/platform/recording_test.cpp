@@ -4,9 +4,14 @@
 #include "platform/journal/recording.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/journal/recorder.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
@@ -70,7 +75,7 @@ TEST(RecordingTest, WhatTheRecorderWritesReadsBackTheSame) {
     EXPECT_EQ(r.idles[0].idle, 3u);
     ASSERT_EQ(r.intakes.size(), 1u);
     EXPECT_EQ(r.intakes[0].intake, 9u);
-    EXPECT_TRUE(SameEvents(r.intakes[0].events, events));
+    EXPECT_TRUE(SameEvents(r.EventsOf(r.intakes[0]), events));
     ASSERT_EQ(r.writes.size(), 2u);
     EXPECT_EQ(r.writes[0].digest.size, 64007u);
     EXPECT_TRUE(r.writes[1].failed);
@@ -82,6 +87,17 @@ TEST(RecordingTest, WhatTheRecorderWritesReadsBackTheSame) {
 
 TEST(RecordingTest, ARecordingWithoutItsEndAndOneWithCrLfLinesRead) {
   EXPECT_FALSE(ReadRecording("orvantis-recording 2\nstart 100.5 0\nidle 1 5\n").end);
+  // Cut short in the middle of a line (a full disk while recording): the
+  // complete lines read, the last is left out.
+  for (const char* last : {"keys 4 700 d57c3", "end progr", "k"}) {
+    SCOPED_TRACE(last);
+    const Recording cut =
+        ReadRecording(std::string("orvantis-recording 2\nstart 100.5 0\nidle 1 5\n") + last);
+    EXPECT_FALSE(cut.end);
+    EXPECT_EQ(cut.cut_line, 4u);
+    EXPECT_EQ(cut.idles.size(), 1u);
+    EXPECT_TRUE(cut.intakes.empty());
+  }
   const Recording r = ReadRecording("orvantis-recording 2\r\nstart 100.5 0\r\nend program 9\r\n");
   EXPECT_EQ(r.time_of_day, 100.5);
   EXPECT_EQ(r.end->step, 9u);
@@ -92,6 +108,20 @@ struct Broken {
   std::string text;
   std::string error;
 };
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// `lines` keys lines of `events` events each, at intakes 1, 2, ...
+std::string KeysLines(size_t lines, size_t events) {
+  std::string out;
+  for (size_t n = 1; n <= lines; ++n) out += "keys " + std::to_string(n) + " 5" + Repeated(" r", events) + "\n";
+  return out;
+}
 
 TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
   const std::string head = "orvantis-recording 2\nstart 43200 0\n";
@@ -108,10 +138,10 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
        "replayed (this build reads version 2)"},
       {"header only", "orvantis-recording 2\n", "line 1: the recording ends after its first line"},
       {"no start", "orvantis-recording 2\nidle 1 5\n", "line 2: the second line must be \"start\""},
-      {"truncated line", head + "keys 4 700 d57c3",
-       "line 3: the line is cut short (it has no line end): the recording is truncated"},
       {"truncated header", "orvantis-recording",
        "line 1: the line is cut short (it has no line end): the recording is truncated"},
+      {"truncated start", "orvantis-recording 2\nstart 4320",
+       "line 2: the line is cut short (it has no line end): the recording is truncated"},
       {"word for a number", head + "idle one 5\n", "line 3: bad number \"one\" for wait"},
       {"negative clock", head + "idle 1 -5\n", "line 3: bad number \"-5\" for a clock"},
       {"clock too large", head + "idle 1 99999999999999999999\n",
@@ -151,6 +181,25 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
       {"unknown end", head + "end crash 5\n", "line 3: the run cannot end by \"crash\""},
       {"lines after the end", head + "end program 5\nidle 1 6\n",
        "line 4: nothing may follow the end line"},
+      // Input is quoted in short and with its control characters shown.
+      {"escape sequence", head + "keys 1 5 \x1b[2J\x07\n", "line 3: bad event \"\\x1b[2J\\x07\""},
+      {"quote, backslash and high bytes", head + "jump\"\\\xe9 1\n",
+       "line 3: unknown line \"jump\\x22\\x5c\\xe9\""},
+      {"long field", head + "idle " + std::string(20000, '9') + " 5\n",
+       "line 3: bad number \"" + std::string(40, '9') + "...\" for wait"},
+      {"name with escapes", head + "read %1b%5b2J 1 0000000000000000 20\n",
+       "line 3: the stored bytes of \\x1b[2J do not match their hash"},
+      // What no run's recording holds.
+      {"too many events at once", head + "keys 1 5" + Repeated(" r", 257) + "\n",
+       "line 3: more than 256 events at one intake"},
+      {"too many fields", head + "idle 1 5" + Repeated(" 6", 300) + "\n",
+       "line 3: more than 259 fields in one line"},
+      {"a line too long", head + "keys 1 5 d" + std::string(40000, '1') + "\n",
+       "line 3: the line is longer than 32768 bytes"},
+      {"too many files", head + Repeated("read a missing\n", 65537),
+       "line 65539: the recording has more than 65536 files read and written"},
+      {"too many events", head + KeysLines(16385, 256),
+       "line 16387: the recording has more than 4194304 key events"},
   };
   for (const Broken& c : cases) {
     try {
@@ -160,6 +209,76 @@ TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
       EXPECT_EQ(std::string(e.what()), c.error) << c.what;
     }
   }
+}
+
+// The most memory the process has held so far.
+size_t PeakMemory() {
+  rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss) * 1024;
+}
+
+// A recording as large as may be, of one line of 33 million events, is
+// refused in little memory beside its bytes; one of more lines than a
+// recording may hold takes no more than the bound for its size. Each
+// recording is made at its size at once, so that making it does not raise
+// the peak beyond its bytes.
+TEST(RecordingTest, RecordingsBeyondTheLimitsAreRefusedInBoundedMemory) {
+  const std::string head = "orvantis-recording 2\nstart 43200 0\n";
+  struct Case {
+    std::string text;
+    std::string error;
+    size_t memory;  // the most that reading it may add to the peak
+  };
+  const auto one_line = [&] {
+    Case c{head, "line 3: the line is longer than 32768 bytes", 16u << 20};
+    c.text.reserve(kRecordingLimit);
+    c.text += "keys 1 5";
+    while (c.text.size() + 3 <= kRecordingLimit) c.text += " r";
+    c.text += "\n";
+    return c;
+  };
+  const auto many_lines = [&] {
+    Case c{head, "line 2097153: the recording has more than 2097152 lines", 0};
+    c.text.reserve(kMaxRecordingLines * 16);
+    for (size_t n = 1; n <= kMaxRecordingLines - 1; ++n) c.text += "lag " + std::to_string(n) + " 5\n";
+    c.memory = RecordingMemoryBound(c.text.size());
+    return c;
+  };
+  for (const auto& make : {std::function<Case()>(one_line), std::function<Case()>(many_lines)}) {
+    const Case c = make();
+    const size_t before = PeakMemory();
+    try {
+      ReadRecording(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const BrokenRecording& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_LT(PeakMemory() - before, c.memory);
+  }
+}
+
+// A run beyond what a recording holds is recorded up to there: the
+// recording ends as one cut short, and the recorder says why.
+TEST(RecordingTest, ARunBeyondTheLimitsIsRecordedUpToThere) {
+  TempDir dir;
+  {
+    Recorder recorder("run.rec");
+    double time_of_day = 100;
+    Nanos clock = 0;
+    recorder.Start(time_of_day, clock);
+    std::vector<HostEvent> few = {Down(57), Of(HostEvent::Kind::KeyUp, 57)};
+    std::vector<HostEvent> many(kMaxEventsPerIntake + 1, Down(30));
+    recorder.Intake(1, 5, few);
+    recorder.Intake(2, 6, many);
+    recorder.Intake(3, 7, few);
+    recorder.End(JournalEnd::Program, 9);
+    EXPECT_EQ(recorder.error(), "more keys came at once than a recording holds (256)");
+  }
+  const Recording r = ReadRecording(dir.Read("run.rec"));
+  ASSERT_EQ(r.intakes.size(), 1u);
+  EXPECT_EQ(r.intakes[0].intake, 1u);
+  EXPECT_FALSE(r.end);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/display/display.h"
 #include "platform/display/font.h"
 #include "platform/display/render.h"
-#include "platform/sdl/screenshot.h"
+#include "tests/support/captures.h"
 
 namespace orv {
 namespace {

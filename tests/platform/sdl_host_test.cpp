@@ -11,6 +11,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/render.h"
+#include "platform/files/file_store.h"
 #include "platform/sdl/crisp_scaler.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_key_events.h"
@@ -318,11 +319,40 @@ TEST(ScreenshotTest, TakesTheLowestFreeNumberFrom001) {
   Display display;
   display.SetScreenMode(13);
   const char* expected[] = {"orvantis-001.png", "orvantis-002.png", "orvantis-003.png"};
-  for (const char* name : expected) EXPECT_EQ(SaveScreenshot(display, dir.path()).filename(), name);
+  FileStore store;
+  for (const char* name : expected)
+    EXPECT_EQ(SaveScreenshot(display, dir.path(), store).filename(), name);
   std::filesystem::remove(dir.path() / "orvantis-002.png");
   EXPECT_EQ(NextScreenshotPath(dir.path()).filename(), "orvantis-002.png");
   // The picture is the screen at its own size, in its own colours.
   std::optional<RgbImage> shot = ReadPng((dir.path() / "orvantis-001.png").string());
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->rgb, RenderScreen(display).rgb);
+}
+
+// A name taken by anything, a link that leads nowhere included, is
+// skipped: the picture never goes where a link planted there points.
+TEST(ScreenshotTest, NeverWritesThroughALinkOrOverAnything) {
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::create_directory("elsewhere");
+  dir.Write("elsewhere/kept.txt", "kept");
+  fs::create_symlink("elsewhere/planted.png", "orvantis-001.png");  // leads nowhere
+  fs::create_symlink("elsewhere/kept.txt", "orvantis-002.png");
+  fs::create_directory("orvantis-003.png");
+  Display display;
+  display.SetScreenMode(13);
+  FileStore store;
+  EXPECT_EQ(SaveScreenshot(display, dir.path(), store).filename(), "orvantis-004.png");
+  EXPECT_FALSE(fs::exists("elsewhere/planted.png"));
+  EXPECT_EQ(dir.Read("elsewhere/kept.txt"), "kept");
+  EXPECT_TRUE(fs::is_symlink("orvantis-001.png"));
+  EXPECT_TRUE(fs::is_symlink("orvantis-002.png"));
+  std::vector<std::string> names = dir.Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", "orvantis-001.png", "orvantis-002.png",
+                                             "orvantis-003.png", "orvantis-004.png"}));
+  std::optional<RgbImage> shot = ReadPng((dir.path() / "orvantis-004.png").string());
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->rgb, RenderScreen(display).rgb);
 }

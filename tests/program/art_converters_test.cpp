@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "platform/display/render.h"
-#include "platform/sdl/screenshot.h"
 #include "tests/program/fixture.h"
+#include "tests/support/captures.h"
 #include "tools/assetmaker/conversions.h"
 #include "tools/assetmaker/text_files.h"
 
@@ -31,7 +31,7 @@ void ExpectSame(const IndexedImage& a, const IndexedImage& b) {
   EXPECT_EQ(a.pixels, b.pixels);
 }
 
-IndexedImage ReadPng(const std::string& name) { return assets::ReadIndexedPng(name).image; }
+IndexedImage ReadIndexed(const std::string& name) { return assets::ReadIndexedPng(name).image; }
 
 TEST(ArtConvertersTest, AScreenGoesToAScreenFileAndBackUnchanged) {
   TempDir dir;
@@ -39,7 +39,7 @@ TEST(ArtConvertersTest, AScreenGoesToAScreenFileAndBackUnchanged) {
   assets::WriteIndexedPng("screen.png", screen);
   assets::PngToScreenFile("screen.png", "screen.gra");
   assets::ScreenFileToPng("screen.gra", "back.png");
-  ExpectSame(ReadPng("back.png"), screen);
+  ExpectSame(ReadIndexed("back.png"), screen);
 
   // The game's reader shows the same pixels.
   Rig rig;
@@ -62,7 +62,7 @@ TEST(ArtConvertersTest, SpritesGoToASpriteArrayAndBackUnchanged) {
   assets::PngToSpriteArray(sources, "sprites.ary");
   std::vector<std::string> back = assets::SpriteArrayToPngs("sprites.ary", "back");
   ASSERT_EQ(back.size(), images.size());
-  for (size_t i = 0; i < images.size(); ++i) ExpectSame(ReadPng(back[i]), images[i]);
+  for (size_t i = 0; i < images.size(); ++i) ExpectSame(ReadIndexed(back[i]), images[i]);
 
   // The game reads the file item by item and draws each image as the PNG shows it.
   Rig rig;

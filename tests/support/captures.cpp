@@ -1,15 +1,27 @@
-// Captures for tests: the screen as a PNG file, and PNG files read back.
+// Captures for tests: PNG files written as screenshots are, and read back.
 
 #include "tests/support/captures.h"
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/display/display.h"
 #include "platform/sdl/screenshot.h"
 
 namespace orv {
+
+bool WritePng(const std::string& path, const RgbImage& image) {
+  const std::optional<std::string> png = EncodePng(image);
+  if (!png) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = std::fwrite(png->data(), 1, png->size(), file) == png->size();
+  if (std::fclose(file) != 0) written = false;
+  if (!written) std::remove(path.c_str());
+  return written;
+}
 
 bool CaptureScreenPng(const Display& display, const std::string& path) {
   return WritePng(path, RenderScreen(display));

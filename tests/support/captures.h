@@ -1,7 +1,7 @@
 #pragma once
 // Captures for tests: the screen as a PNG file, exactly as the player's
-// screenshot shows it, and the text screen as UTF-8 text; and a PNG reader
-// to compare captures with.
+// screenshot shows it, and the text screen as UTF-8 text; and a PNG writer
+// and reader for images of the tests' own.
 
 #include <optional>
 #include <string>
@@ -12,6 +12,9 @@ namespace orv {
 
 class Display;
 
+// An RGB image as a PNG file, encoded as screenshots are; false (and no
+// file) when it cannot be written.
+bool WritePng(const std::string& path, const RgbImage& image);
 // False when the file cannot be written.
 bool CaptureScreenPng(const Display& display, const std::string& path);
 // One line per row, trailing blanks trimmed.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -43,6 +45,16 @@ class ScratchDir {
  private:
   fs::path path_;
 };
+
+// A home of the game's own under `scratch`, so that its settings and
+// player's files never reach those of whoever runs the tests.
+std::map<std::string, std::string> PrivateHome(const fs::path& scratch) {
+  const fs::path home = scratch / "home";
+  fs::create_directories(home / ".config");
+  return {{"HOME", home.string()},
+          {"XDG_CONFIG_HOME", (home / ".config").string()},
+          {"XDG_DATA_HOME", (home / ".local" / "share").string()}};
+}
 
 // The game as the build ships it, copied, with a hall of fame of its own.
 fs::path CopyGame(const fs::path& into, const std::string& high_scores) {
@@ -95,7 +107,9 @@ class WindowedGame {
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
     options.directory = directory;
-    options.environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.environment = PrivateHome(directory.parent_path());
+    options.environment["DISPLAY"] = x.display();
+    options.environment["SDL_AUDIODRIVER"] = "dummy";
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = out_;
     options.err = err_;
@@ -254,6 +268,7 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   const fs::path replayed = scratch.path() / "replayed";
   ChildOptions options;
   options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
   const std::optional<std::string> replay_out = RunForOutput(
       {(dir / "orvantis").string(), "--replay", recording.string(), "--headless", "--output", replayed.string()},
       options, Seconds(60));
@@ -275,6 +290,28 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   game.process().Signal(SIGTERM);
   EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
   EXPECT_EQ(game.Out(), "");
+}
+
+// Closing the terminal that started the game (SIGHUP) ends it as a closed
+// window does: at once, with status 0, and its recording with the end line,
+// so that it replays cleanly.
+TEST_F(RealWindowTest, AHangUpEndsTheGameAsAQuitRequestDoes) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path recording = scratch.path() / "run.rec";
+  WindowedGame game(*x_, dir, {"--record", recording.string()});
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  game.process().Signal(SIGHUP);
+  EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
+  const std::string lines = ReadWholeFile(recording);
+  EXPECT_TRUE(std::regex_search(lines, std::regex("\nend quit [0-9]+\n$"))) << lines;
+  ChildOptions options;
+  options.directory = dir;
+  options.err = scratch.path() / "replay-stderr.txt";
+  EXPECT_EQ(RunForOutput({(dir / "orvantis").string(), "--replay", recording.string(), "--headless"},
+                         options, Seconds(60)),
+            std::optional<std::string>(""))
+      << ReadWholeFile(options.err);
 }
 
 // A missing data file: the error screen in the window and on standard
@@ -313,7 +350,9 @@ TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
     fs::create_directory(runtime);
     ChildOptions options;
     options.directory = dir;
-    options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
+    options.environment = PrivateHome(scratch.path());
+    options.environment["XDG_RUNTIME_DIR"] = runtime.string();
+    options.environment["SDL_AUDIODRIVER"] = "dummy";
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     if (c.display) options.environment["DISPLAY"] = c.display;
     else options.unset.push_back("DISPLAY");
@@ -328,6 +367,34 @@ TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
     EXPECT_NE(err.find("\norvantis: SDL's reason: "), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "gameback.gra"));
   }
+}
+
+// A process that ends at once, and is gone by the time this returns.
+pid_t GoneProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// What saves of a killed run left in the player's folder goes at the next
+// start, which says so; the game's own files stay.
+TEST(NoWindowTest, AtStartTheGameRemovesWhatKilledSavesLeftAndSaysSo) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const std::string left = "highscre.dat.orvantis-" + std::to_string(GoneProcess()) + "-1.tmp";
+  std::ofstream(dir / left) << " 1024 ";
+  ChildOptions options;
+  options.directory = dir;
+  options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  options.err = scratch.path() / "stderr.txt";
+  ChildProcess game({(dir / "orvantis").string()}, options);
+  EXPECT_EQ(game.WaitExit(Seconds(30)), 1);  // no display here either
+  EXPECT_TRUE(ReadWholeFile(options.err)
+                  .starts_with("orvantis: removed " + left + ", left by a save that never finished\n"))
+      << ReadWholeFile(options.err);
+  EXPECT_FALSE(fs::exists(dir / left));
+  EXPECT_EQ(ReadWholeFile(dir / "highscre.dat"), BlankHighScores());
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+#pragma once
+// The player's host in the test's own process, on SDL's dummy video and
+// audio drivers: a window that shows nowhere, events pushed into SDL's
+// queue as the window system would send them, and game controllers that
+// SDL makes up (its virtual joysticks). Home and settings live in a
+// temporary folder, never in the real player's.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/host.h"
+#include "platform/sdl/sdl_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace orv {
+
+// Sets environment variables while it lives, and puts back what was there.
+class ScopedEnvironment {
+ public:
+  void Set(const std::string& name, const std::optional<std::string>& value) {
+    if (!saved_.contains(name)) {
+      const char* old = std::getenv(name.c_str());
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+  ~ScopedEnvironment() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// "v29" a press of scan code 29, "^+72" the release of the extended 72,
+// "*" every key released (the focus went), "v20:116" a press typing 116.
+inline std::string Describe(const std::vector<HostEvent>& events) {
+  std::string out;
+  for (const HostEvent& e : events) {
+    if (!out.empty()) out += ' ';
+    if (e.kind == HostEvent::Kind::ReleaseAll) {
+      out += '*';
+      continue;
+    }
+    if (e.kind == HostEvent::Kind::Quit) {
+      out += "quit";
+      continue;
+    }
+    out += e.kind == HostEvent::Kind::KeyDown ? "v" : "^";
+    if (e.extended) out += '+';
+    out += std::to_string(e.scan);
+    if (e.has_character) out += ":" + std::to_string(e.character);
+  }
+  return out;
+}
+
+// A temporary home with the settings file in it, the dummy drivers, and
+// joystick events taken although the dummy window never has the focus.
+class SdlHostTest : public ::testing::Test {
+ protected:
+  SdlHostTest() {
+    env_.Set("SDL_VIDEODRIVER", "dummy");
+    env_.Set("SDL_AUDIODRIVER", "dummy");
+    env_.Set("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
+    env_.Set("HOME", home_.path().string());
+    env_.Set("XDG_CONFIG_HOME", (home_.path() / "config").string());
+    env_.Set("XDG_DATA_HOME", (home_.path() / "data").string());
+    options_.settings = settings_path();
+  }
+  ~SdlHostTest() override { host_.reset(); }
+
+  std::filesystem::path settings_path() const { return home_.path() / "config" / "orvantis" / "orvantis.ini"; }
+  void WriteSettings(const std::string& text) const {
+    std::filesystem::create_directories(settings_path().parent_path());
+    home_.Write("config/orvantis/orvantis.ini", text);
+  }
+  std::string ReadSettingsText() const { return home_.Read("config/orvantis/orvantis.ini"); }
+
+  Host& Open() {
+    std::vector<std::string> error;
+    host_ = CreateSdlHost(options_, error);
+    EXPECT_TRUE(host_) << (error.empty() ? "" : error[0]);
+    if (!host_) throw std::runtime_error("no host");
+    return *host_;
+  }
+  void Close() { host_.reset(); }
+
+  // What the host makes of everything SDL has pending.
+  std::string Events() {
+    std::vector<HostEvent> events;
+    host_->Poll(events);
+    return Describe(events);
+  }
+
+  TempDir home_;
+  ScopedEnvironment env_;
+  SdlOptions options_;
+  std::unique_ptr<Host> host_;
+};
+
+// The host's window: the dummy driver numbers windows from 1.
+inline SDL_Window* GameWindow() {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* window = SDL_GetWindowFromID(id); window && std::strcmp(SDL_GetWindowTitle(window), "Orvantis") == 0)
+      return window;
+  return nullptr;
+}
+
+inline void PushKey(SDL_Scancode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.type = e.type;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  e.key.windowID = SDL_GetWindowID(GameWindow());
+  SDL_PushEvent(&e);
+}
+
+inline void PushKeyPress(SDL_Scancode code) {
+  PushKey(code, true);
+  PushKey(code, false);
+}
+
+inline void PushText(const char* text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+  e.text.windowID = SDL_GetWindowID(GameWindow());
+  SDL_PushEvent(&e);
+}
+
+inline void PushWindowEvent(SDL_WindowEventID what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  e.window.windowID = SDL_GetWindowID(GameWindow());
+  SDL_PushEvent(&e);
+}
+
+// A game controller plugged in, with every button and axis SDL knows
+// mapped as SDL's own, until it is pulled out (or the object goes).
+class VirtualPad {
+ public:
+  VirtualPad() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "Test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    EXPECT_GE(index, 0) << SDL_GetError();
+    id_ = SDL_JoystickGetDeviceInstanceID(index);
+    joystick_ = SDL_JoystickOpen(index);
+    EXPECT_TRUE(joystick_) << SDL_GetError();
+    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis)
+      Axis(static_cast<SDL_GameControllerAxis>(axis), Rest(static_cast<SDL_GameControllerAxis>(axis)));
+  }
+
+  // Where an axis rests: the sticks in the middle, the triggers at the
+  // lowest raw value, which the controller's mapping makes 0.
+  static int Rest(SDL_GameControllerAxis axis) {
+    return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? -32768 : 0;
+  }
+  ~VirtualPad() { Unplug(); }
+
+  void Button(SDL_GameControllerButton button, bool down) {
+    SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
+  }
+  void Axis(SDL_GameControllerAxis axis, int value) {
+    SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(value));
+  }
+  void Unplug() {
+    if (!joystick_) return;
+    SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
+  }
+
+ private:
+  SDL_JoystickID id_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+}  // namespace orv
