@@ -497,7 +497,9 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  return std::string("\"").append(Printable(text)).append("\"");
+}
 
 std::vector<HostEvent> Recording::EventsOf(const RecordedIntake& intake) const {
   const auto first = events.begin() + intake.first_event;

@@ -26,7 +26,7 @@ bool Same(std::string_view a, std::string_view b) {
   return a.size() == b.size() && SDL_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 // Feeds inih the text line by line, as fgets would, and counts the lines.
 class LineReader {
@@ -87,7 +87,8 @@ class Entries {
     if (Same(section, "keys")) return Key(name, value);
     if (Same(section, "pad")) return Pad(name, value);
     if (Same(section, "host")) return Host(name, value);
-    return "[" + std::string(section) + "] is no section of the game's (window, sound, keys, pad, host)";
+    return std::string("[").append(section).append(
+        "] is no section of the game's (window, sound, keys, pad, host)");
   }
 
  private:

@@ -110,7 +110,7 @@ void SetValue(std::vector<std::string>& lines, std::string_view section, std::st
     return;
   }
   if (!lines.empty() && !Trim(lines.back()).empty()) lines.push_back("");
-  lines.push_back("[" + std::string(section) + "]");
+  lines.push_back(std::string("[").append(section).append("]"));
   lines.push_back(entry);
 }
 

@@ -63,7 +63,7 @@ inline std::string Describe(const std::vector<HostEvent>& events) {
     out += e.kind == HostEvent::Kind::KeyDown ? "v" : "^";
     if (e.extended) out += '+';
     out += std::to_string(e.scan);
-    if (e.has_character) out += ":" + std::to_string(e.character);
+    if (e.has_character) out.append(":").append(std::to_string(e.character));
   }
   return out;
 }

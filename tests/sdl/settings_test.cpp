@@ -25,7 +25,7 @@ Settings Parse(const std::string& text) {
 
 std::string PcKeyText(std::optional<PcKey> key) {
   if (!key) return "none";
-  return (key->extended ? "+" : "") + std::to_string(key->scan);
+  return std::string(key->extended ? "+" : "").append(std::to_string(key->scan));
 }
 
 TEST(SettingsReaderTest, AnEmptyFileOrOneOfCommentsGivesTheDefaults) {
