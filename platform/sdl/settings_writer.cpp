@@ -2,17 +2,13 @@
 // file's own lines stay as the player wrote them (comments, order, keys),
 // only the remembered values are set, in place where the file has them.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <SDL_stdinc.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/errors.h"
+#include "platform/files/file_store.h"
 #include "platform/sdl/settings.h"
 
 namespace orv {
@@ -122,25 +118,16 @@ std::string Joined(const std::vector<std::string>& lines) {
   return text;
 }
 
+// The settings are saved as the game's own files are: in one step, beside
+// the file, through a link at the name (a settings file kept elsewhere and
+// linked here stays where it is), with the old file's permissions.
 std::string WriteReplacing(const std::filesystem::path& path, const std::string& text) {
   std::error_code ignored;
   std::filesystem::create_directories(path.parent_path(), ignored);
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
-  const int write_error = written == text.size() ? 0 : (errno ? errno : EIO);
-  const bool closed = ::close(fd) == 0;
-  if (write_error || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = write_error ? write_error : errno;
-    ::unlink(temp.c_str());
-    return std::strerror(error);
+  try {
+    FileStore().WriteWhole(path.string(), text);
+  } catch (const RuntimeError&) {
+    return "it could not be written";
   }
   return "";
 }

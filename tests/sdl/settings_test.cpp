@@ -266,20 +266,20 @@ TEST(SettingsWriterTest, KeepingWritesInOneStepAndNeverABrokenFile) {
   EXPECT_TRUE(KeepSettings(path, start, louder, error));
   EXPECT_EQ(dir.Read("config/orvantis/orvantis.ini"), "[sound]\nvolume = loud\n");
 
-  // A link at the file's name is replaced, not written through.
+  // A settings file kept elsewhere and linked here: the link stays, and
+  // the file it leads to gets the new value.
   dir.Write("elsewhere.ini", "[sound]\nvolume = 10\n");
   fs::remove(path);
   fs::create_symlink(dir.path() / "elsewhere.ini", path);
   ASSERT_TRUE(KeepSettings(path, start, louder, error)) << error;
-  EXPECT_FALSE(fs::is_symlink(path));
-  EXPECT_EQ(dir.Read("elsewhere.ini"), "[sound]\nvolume = 10\n");
-  EXPECT_EQ(ReadSettings(path).settings.remembered.volume, 80);
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(ReadSettings(dir.path() / "elsewhere.ini").settings.remembered.volume, 80);
 
   // A folder that cannot be made is told.
   dir.Write("file", "");
   EXPECT_FALSE(KeepSettings(dir.path() / "file" / "orvantis.ini", start, louder, error));
   EXPECT_EQ(error, "the settings could not be saved in " + (dir.path() / "file" / "orvantis.ini").string() +
-                       ": Not a directory");
+                       ": it could not be written");
 }
 
 TEST(SettingsPathTest, TheConfigFolderOfXdgElseOfHome) {
