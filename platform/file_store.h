@@ -1,7 +1,8 @@
 #pragma once
-// Where the machine's files live. The plain store is the current
-// directory on disk; a recording notes what it reads and writes, and a
-// replay reads from the recording and writes into memory, never to disk.
+// Where the machine's files live. The plain store is the folders on disk
+// that it is given (by default the current folder); a recording notes what
+// it reads and writes, and a replay reads from the recording and writes
+// into memory, never to disk.
 
 #include <cstdint>
 #include <functional>
@@ -52,21 +53,37 @@ class FileStore {
   using Notice = std::function<void(const std::string& notice)>;
   void OnFileNotFound(Notice notice) { not_found_ = std::move(notice); }
 
+  // Where the files are (file_store_folders.cpp): a file is read from the
+  // first folder of `read` that has something by its name (the player's
+  // folder, then the data folder), and written into `write`, which is made
+  // with its parents at the first write. Until then both are the current
+  // folder, and names are taken as they are.
+  void UseFolders(std::vector<std::string> read, std::string write);
+
   // Not empty and without a NUL (which would cut the name short).
   static bool UsableName(const std::string& name);
-  // The digest of a whole file on disk, read in pieces; none when it
-  // cannot be read as OpenItems would.
-  static std::optional<FileDigest> DigestOnDisk(const std::string& name);
+  // The digest of a whole file on disk, read in pieces from where
+  // OpenItems would read it; none when it cannot be read as OpenItems would.
+  std::optional<FileDigest> DigestOnDisk(const std::string& name) const;
 
  protected:
-  // The folders that files are read from, absolute: the current folder.
+  // The folders that files are read from, absolute, in the order they are
+  // looked in: by default the current folder.
   virtual std::vector<std::string> Folders() const;
 
  private:
   // Tells of `name` (when it is a name at all) and fails with 53.
   [[noreturn]] void NotFound(const std::string& name) const;
+  // The sentence that tells of `name`, a file to read that is not there or
+  // is no file that can be read.
+  std::string NoticeOfMissing(const std::string& name) const;
+  // Where `name` is read from and written to.
+  std::string PathToRead(const std::string& name) const;
+  std::string PathToWrite(const std::string& name) const;
 
   Notice not_found_;
+  std::vector<std::string> read_folders_;
+  std::string write_folder_;
 };
 
 }  // namespace orv

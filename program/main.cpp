@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/game_folders.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/recorder.h"
@@ -31,14 +32,16 @@ void PrintHelp(std::ostream& out) {
          "  --headless       with --replay: no window and no sound, as fast as it goes;\n"
          "                   prints the final text screen\n"
          "  --output DIR     with --replay --headless: the files the replay wrote go into DIR\n"
+         "  --data DIR       read the game's data from DIR\n"
+         "  --version        the version\n"
          "  --help           this text\n"
          "F12 saves the screen as orvantis-NNN.png in the current directory.\n";
 }
 
 struct Options {
   orv::SdlOptions sdl;
-  bool help = false;
-  std::string record, replay, output;
+  bool help = false, version = false;
+  std::string record, replay, output, data;
   bool headless = false;
 };
 
@@ -70,6 +73,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       return true;
     };
     if (option == "--help" || option == "-h") options.help = true;
+    else if (option == "--version") options.version = true;
     else if (option == "--fullscreen") options.sdl.fullscreen = true;
     else if (option == "--mute") options.sdl.mute = true;
     else if (option == "--headless") options.headless = true;
@@ -78,6 +82,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     else if (option == "--record") { if (!name(options.record, "a file name")) return false; }
     else if (option == "--replay") { if (!name(options.replay, "a file name")) return false; }
     else if (option == "--output") { if (!name(options.output, "a directory")) return false; }
+    else if (option == "--data") { if (!name(options.data, "a folder")) return false; }
     else {
       error = "unknown option " + option;
       return false;
@@ -101,8 +106,15 @@ std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   return host;
 }
 
+// Where this run reads its data and keeps the player's files.
+orv::GameFolders FindFolders(const Options& options) {
+  return orv::FindGameFolders(orv::SearchOfThisProcess(options.data, ORV_INSTALLED_DATA));
+}
+
 // A game in the window, recorded when asked.
-int Play(const Options& options) {
+int Play(Options options) {
+  const orv::GameFolders folders = FindFolders(options);
+  options.sdl.screenshot_folder = folders.player;
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;
@@ -119,6 +131,7 @@ int Play(const Options& options) {
   orv::Journal& journal = recorder ? *recorder : live;
   journal.files().OnFileNotFound(
       [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
+  journal.files().UseFolders(folders.ReadOrder(), folders.player);
   try {
     orv::Machine machine(*host, &journal);
     try {
@@ -143,8 +156,10 @@ int Play(const Options& options) {
 }
 
 // A recording played back in the window, or headless as fast as it goes.
-int Replay(const Options& options) {
+int Replay(Options options) {
   const std::string& path = options.replay;
+  const orv::GameFolders folders = FindFolders(options);
+  options.sdl.screenshot_folder = folders.player;
   orv::Recording recording;
   try {
     recording = orv::LoadRecording(path);
@@ -157,6 +172,7 @@ int Replay(const Options& options) {
   else if (!(host = OpenWindow(options))) return 1;
   try {
     orv::Replay replay(std::move(recording), *host);
+    replay.files().UseFolders(folders.ReadOrder(), folders.player);
     const orv::JournalEnd end = replay.Run(RunGame);
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
@@ -186,6 +202,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     PrintHelp(std::cout);
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "orvantis " ORV_VERSION "\n";
     return 0;
   }
   return options.replay.empty() ? Play(options) : Replay(options);

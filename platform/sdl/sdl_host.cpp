@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "platform/game_folders.h"
 #include "platform/render.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_audio.h"
@@ -189,9 +190,12 @@ class SdlHost final : public Host {
 
   void TakeScreenshot() {
     if (!live_) return;
-    const std::filesystem::path path = SaveScreenshot(*live_, std::filesystem::current_path());
+    const std::string& folder = options_.screenshot_folder;
+    if (!folder.empty()) MakeFolders(folder);
+    const std::filesystem::path path = SaveScreenshot(
+        *live_, folder.empty() ? std::filesystem::current_path() : std::filesystem::path(folder));
     if (path.empty()) std::fprintf(stderr, "orvantis: the screenshot could not be saved\n");
-    else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.filename().c_str());
+    else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.c_str());
   }
 
   Nanos NextBlink(Nanos now) const {

@@ -15,6 +15,7 @@ struct SdlOptions {
   int scale = 0;          // window size as a multiple of 320 x 240; 0: default
   bool mute = false;
   int volume = 50;        // percent of the comfortable default level
+  std::string screenshot_folder;  // where F12 saves, made when missing; empty: the current folder
 };
 
 // Opens the window and the audio device. Returns null when no window can

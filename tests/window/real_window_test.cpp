@@ -83,8 +83,13 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The home folder of the user that the tests' games run for, beside the
+// game's folder: never the real user's.
+fs::path HomeBeside(const fs::path& directory) { return directory.parent_path() / "home"; }
+
 // build/game/orvantis running in `directory` on the X session, without
-// sound (SDL's dummy audio device), its output in files beside it.
+// sound (SDL's dummy audio device), its output in files beside it, for a
+// user whose home is HomeBeside(directory).
 class WindowedGame {
  public:
   WindowedGame(XSession& x, const fs::path& directory,
@@ -93,8 +98,9 @@ class WindowedGame {
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
     options.directory = directory;
-    options.environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"}};
-    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.environment = {{"DISPLAY", x.display()}, {"SDL_AUDIODRIVER", "dummy"},
+                           {"HOME", HomeBeside(directory).string()}};
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME"};
     options.out = out_;
     options.err = err_;
     std::vector<std::string> argv = {(directory / "orvantis").string()};
@@ -250,6 +256,8 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   const fs::path replayed = scratch.path() / "replayed";
   ChildOptions options;
   options.directory = dir;
+  options.environment = {{"HOME", HomeBeside(dir).string()}};
+  options.unset = {"XDG_DATA_HOME"};
   const std::optional<std::string> replay_out = RunForOutput(
       {(dir / "orvantis").string(), "--replay", recording.string(), "--headless", "--output", replayed.string()},
       options, Seconds(60));
@@ -274,8 +282,11 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
 }
 
 // A missing data file: the error screen in the window and on standard
-// output, and on standard error the file with the folder it was looked for in.
-TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolder) {
+// output, and on standard error the file with the folders it was looked for
+// in. Without loading.ary the game's folder does not hold the data, so the
+// game looked in the player's folder, the current folder (the executable's
+// too) and the installed data folder beside it.
+TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolders) {
   ScratchDir scratch;
   const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
   fs::remove(dir / "loading.ary");
@@ -284,7 +295,10 @@ TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolder) {
   const std::string screen = std::string(28, ' ') + "Tamvelin Errorhandler 1.0\n" +
                              " Regular error: Error number 53\n";
   ASSERT_TRUE(WaitUntil([&] { return game.Out() == screen; }, Seconds(30))) << game.Out();
-  EXPECT_EQ(game.Err(), "orvantis: loading.ary was not found in " + fs::canonical(dir).string() + "\n");
+  EXPECT_EQ(game.Err(), "orvantis: loading.ary was not found in " +
+                            (HomeBeside(dir) / ".local/share/orvantis").string() + ", " +
+                            fs::canonical(dir).string() + " or " +
+                            (fs::canonical(scratch.path()) / "share/orvantis").string() + "\n");
   ASSERT_TRUE(game.Press({"space"}));
   EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0);
 }
@@ -309,8 +323,9 @@ TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
     fs::create_directory(runtime);
     ChildOptions options;
     options.directory = dir;
-    options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"}};
-    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    options.environment = {{"XDG_RUNTIME_DIR", runtime.string()}, {"SDL_AUDIODRIVER", "dummy"},
+                           {"HOME", HomeBeside(dir).string()}};
+    options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_DATA_HOME"};
     if (c.display) options.environment["DISPLAY"] = c.display;
     else options.unset.push_back("DISPLAY");
     options.out = scratch.path() / "stdout.txt";
