@@ -3,6 +3,8 @@
 //   assetmaker sprites OUT.ary [--below N] PICTURE.png[:WORDS] ...
 //   assetmaker screen OUT.gra PICTURE.png
 //   assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt
+//   assetmaker icon OUT.png SIZE PICTURE.png
+//   assetmaker window-icon OUT.h PICTURE.png
 //
 // Any fault in a source stops the build with a message naming the source.
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "tools/assetmaker/conversions.h"
+#include "tools/assetmaker/icons.h"
 #include "tools/assetmaker/text_files.h"
 
 using namespace orv::assets;
@@ -23,7 +26,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: assetmaker sprites OUT.ary [--below N] PICTURE.png[:WORDS] ...\n"
                "       assetmaker screen OUT.gra PICTURE.png\n"
-               "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n");
+               "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n"
+               "       assetmaker icon OUT.png SIZE PICTURE.png\n"
+               "       assetmaker window-icon OUT.h PICTURE.png\n");
   return 2;
 }
 
@@ -37,6 +42,14 @@ void MakeSprites(const std::string& out, std::vector<std::string> args) {
   std::vector<SpriteSource> sources;
   for (const std::string& a : args) sources.push_back(ParseSpriteSource(a));
   PngToSpriteArray(sources, out, below);
+}
+
+// The icon picture with the transparency around it, checked for the game's
+// palette.
+RgbaImage ReadIcon(const std::string& path) {
+  const IndexedPng png = ReadIndexedPng(path);
+  CheckGamePalette(png, path);
+  return IconFromPicture(png.image);
 }
 
 using TextMaker = std::function<std::string(const std::string& source, const std::string& path)>;
@@ -61,6 +74,10 @@ int main(int argc, char** argv) {
   try {
     if (command == "sprites") {
       MakeSprites(out, args);
+    } else if (command == "icon" && args.size() == 2) {
+      WriteRgbaPng(out, ScaleIcon(ReadIcon(args[1]), std::stoi(args[0])));
+    } else if (command == "window-icon" && args.size() == 1) {
+      WriteFileBytes(out, IconHeader(ReadIcon(args[0])));
     } else if (command == "screen" && args.size() == 1) {
       PngToScreenFile(args[0], out);
     } else if (auto maker = TextMakers().find(command); maker != TextMakers().end() && args.size() == 1) {
