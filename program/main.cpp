@@ -18,25 +18,11 @@
 #include "platform/replay.h"
 #include "platform/sdl/sdl_host.h"
 #include "program/program.h"
+// Made by the build: the text of --help (dist/usage.txt) and the icon.
+#include "help_text.h"
+#include "window_icon.h"
 
 namespace {
-
-void PrintHelp(std::ostream& out) {
-  out << "Usage: orvantis [options]\n"
-         "  --fullscreen     start in fullscreen (F11 toggles it)\n"
-         "  --scale N        window of N x 320 by N x 240 pixels (default 4, or what fits)\n"
-         "  --mute           no sound\n"
-         "  --volume P       sound level in percent (default 50)\n"
-         "  --record FILE    play, and record every key with its time into FILE\n"
-         "  --replay FILE    play FILE back in the window (the keyboard does not steer)\n"
-         "  --headless       with --replay: no window and no sound, as fast as it goes;\n"
-         "                   prints the final text screen\n"
-         "  --output DIR     with --replay --headless: the files the replay wrote go into DIR\n"
-         "  --data DIR       read the game's data from DIR\n"
-         "  --version        the version\n"
-         "  --help           this text\n"
-         "F12 saves the screen as orvantis-NNN.png in the current directory.\n";
-}
 
 struct Options {
   orv::SdlOptions sdl;
@@ -101,7 +87,9 @@ void RunGame(orv::Machine& machine) {
 
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::vector<std::string> error;
-  std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options.sdl, error);
+  orv::SdlOptions sdl = options.sdl;
+  sdl.icon = {orv::kWindowIconWidth, orv::kWindowIconHeight, orv::kWindowIcon};
+  std::unique_ptr<orv::Host> host = orv::CreateSdlHost(sdl, error);
   for (const std::string& line : error) std::cerr << "orvantis: " << line << "\n";
   return host;
 }
@@ -196,12 +184,11 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::cerr << "orvantis: " << error << "\n";
-    PrintHelp(std::cerr);
+    std::cerr << "orvantis: " << error << "\norvantis: see orvantis --help for the options\n";
     return 2;
   }
   if (options.help) {
-    PrintHelp(std::cout);
+    std::cout << orv::kHelpText;
     return 0;
   }
   if (options.version) {

@@ -69,6 +69,15 @@ std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& erro
   return nullptr;
 }
 
+void SetIcon(SDL_Window* window, const WindowIcon& icon) {
+  if (!icon.rgba) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(icon.rgba), icon.width, icon.height, 32, 4 * icon.width, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;  // the desktop's default icon, then
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 SDL_Rect AspectRectangle(int output_width, int output_height) {
@@ -91,6 +100,7 @@ std::unique_ptr<SdlView> SdlView::Open(const SdlOptions& options, std::string& e
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
+  SetIcon(window, options.icon);
   std::unique_ptr<Presenter> presenter = ChoosePresenter(window, error);
   if (!presenter) {
     SDL_DestroyWindow(window);
