@@ -48,15 +48,18 @@ std::string Heading(const std::string& title) {
   return heading + ":\n";
 }
 
-// Text for the man macros: backslashes escaped, dashes that start a word
-// (options) as minus signs, and nothing that a line could take as a request.
+// Text for the man macros: backslashes escaped, every dash of a word that
+// starts with one (an option) as a minus sign, so that it can be copied as
+// typed, and nothing that a line could take as a request.
 std::string Roff(const std::string& text) {
   std::string out;
+  bool option = false;  // in a word that started with a dash
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
+    if (c == ' ') option = false;
+    else if (c == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(')) option = true;
     if (c == '\\') out += "\\e";
-    else if (c == '-' && (i == 0 || text[i - 1] == ' ' || text[i - 1] == '-' || text[i - 1] == '('))
-      out += "\\-";
+    else if (c == '-' && option) out += "\\-";
     else out += c;
   }
   if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
