@@ -67,7 +67,7 @@ mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && HOME="$work/home" "$root/usr/bin/orvantis" --version) >"$work/version.txt" ||
   fail "--version exits with $?"
 [ "$(cat "$work/version.txt")" = "orvantis $version" ] || fail "--version says $(cat "$work/version.txt")"
-(cd "$work/elsewhere" && "$root/usr/bin/orvantis" --help) >"$work/help.txt" || fail "--help"
+(cd "$work/elsewhere" && HOME="$work/home" "$root/usr/bin/orvantis" --help) >"$work/help.txt" || fail "--help"
 
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/orvantis.desktop" >&2 || fail "desktop-file-validate"
