@@ -10,6 +10,8 @@
 
 #include "platform/host.h"
 
+#include "platform/sdl/window_icon.h"
+
 namespace orv {
 
 // What the command line asks of the window and the sound, for this run
@@ -22,6 +24,8 @@ struct SdlOptions {
   // The settings file (settings.h), read at the start and written with
   // what the run changed at the end; empty: none.
   std::filesystem::path settings;
+  std::string screenshot_folder;  // where F12 saves, made when missing; empty: the current folder
+  WindowIcon icon;
 };
 
 // Opens the window (the audio device opens when the program attaches its
