@@ -328,6 +328,7 @@ TEST_F(RealWindowTest, AHangUpEndsTheGameAsAQuitRequestDoes) {
   EXPECT_TRUE(std::regex_search(lines, std::regex("\nend quit [0-9]+\n$"))) << lines;
   ChildOptions options;
   options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
   options.err = scratch.path() / "replay-stderr.txt";
   EXPECT_EQ(RunForOutput({(dir / "orvantis").string(), "--replay", recording.string(), "--headless"},
                          options, Seconds(60)),
