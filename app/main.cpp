@@ -12,6 +12,7 @@
 
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
+#include "platform/files/game_folders.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
 #include "platform/machine/machine.h"
@@ -19,49 +20,16 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
 #include "program/program.h"
+// Made by the build: the text of --help (dist/usage.txt) and the icon.
+#include "help_text.h"
+#include "window_icon.h"
 
 namespace {
 
-void PrintHelp(std::ostream& out) {
-  out << "Usage: orvantis [options]\n"
-         "  --fullscreen     start in fullscreen (F11 toggles it)\n"
-         "  --windowed       start in a window\n"
-         "  --scale N        window of N x 320 by N x 240 pixels (default 4, or what fits)\n"
-         "  --mute           start without sound (F8 brings it back)\n"
-         "  --volume P       sound level in percent (default 50)\n"
-         "  --record FILE    play, and record every key with its time into FILE\n"
-         "  --replay FILE    play FILE back in the window (the keyboard does not steer)\n"
-         "  --headless       with --replay: no window and no sound, as fast as it goes;\n"
-         "                   prints the final text screen\n"
-         "  --output DIR     with --replay --headless: the files the replay wrote go into DIR\n"
-         "  --help           this text\n"
-         "The window, its size and place, fullscreen, the volume and mute are remembered\n"
-         "from one run to the next; the options above change them for one run only.\n"
-         "\n"
-         "Keys of the window, never seen by the game:\n"
-         "  F11  fullscreen on and off    F12  save the screen as orvantis-NNN.png\n"
-         "  F8   sound off and on         F9 / F10  volume down / up\n"
-         "\n"
-         "Game controllers, plugged in at any time: the D-pad and the left stick are\n"
-         "the arrow keys, A the left Ctrl (fire), B the left Alt (bomb), Y Space\n"
-         "(pause), Start Enter, Back Esc.\n"
-         "\n"
-         "Settings: $XDG_CONFIG_HOME/orvantis/orvantis.ini (~/.config/orvantis/):\n"
-         "  [window]  x, y, width, height, fullscreen = yes/no, grab_keyboard = yes/no\n"
-         "  [sound]   volume = 0 to 100, mute = yes/no, mute_unfocused = yes/no\n"
-         "  [keys]    a key of yours = the PC key it gives  (W = Up, Right Ctrl = Left Ctrl)\n"
-         "  [pad]     a pad's button or stick = a PC key    (X = Space, Left Trigger = Left Alt)\n"
-         "  [host]    fullscreen, screenshot, mute, volume_down, volume_up = a key\n"
-         "Keys go by SDL's names (Left Ctrl, Up, Keypad 8, Return, Escape, F9, A ...),\n"
-         "or none. In fullscreen the keyboard is kept from the desktop, so that its\n"
-         "chords with Ctrl, Alt and the arrows reach the game; grab_keyboard does so in\n"
-         "a window too.\n";
-}
-
 struct Options {
   orv::SdlOptions sdl;
-  bool help = false;
-  std::string record, replay, output;
+  bool help = false, version = false;
+  std::string record, replay, output, data;
   bool headless = false;
 };
 
@@ -93,6 +61,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
       return true;
     };
     if (option == "--help" || option == "-h") options.help = true;
+    else if (option == "--version") options.version = true;
     else if (option == "--fullscreen") options.sdl.fullscreen = true;
     else if (option == "--windowed") options.sdl.fullscreen = false;
     else if (option == "--mute") options.sdl.mute = true;
@@ -106,6 +75,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     else if (option == "--record") { if (!name(options.record, "a file name")) return false; }
     else if (option == "--replay") { if (!name(options.replay, "a file name")) return false; }
     else if (option == "--output") { if (!name(options.output, "a directory")) return false; }
+    else if (option == "--data") { if (!name(options.data, "a folder")) return false; }
     else {
       error = "unknown option " + option;
       return false;
@@ -126,20 +96,28 @@ std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::vector<std::string> error;
   orv::SdlOptions sdl = options.sdl;
   sdl.settings = orv::DefaultSettingsPath();
+  sdl.icon = {orv::kWindowIconWidth, orv::kWindowIconHeight, orv::kWindowIcon};
   std::unique_ptr<orv::Host> host = orv::CreateSdlHost(sdl, error);
   for (const std::string& line : error) std::cerr << "orvantis: " << line << "\n";
   return host;
 }
 
 // The new files of saves that a killed run left in the player's folder.
-void RemoveUnfinishedWrites() {
-  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites("."))
+void RemoveUnfinishedWrites(const std::string& folder) {
+  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites(folder))
     std::cerr << "orvantis: removed " << name << ", left by a save that never finished\n";
 }
 
+// Where this run reads its data and keeps the player's files.
+orv::GameFolders FindFolders(const Options& options) {
+  return orv::FindGameFolders(orv::SearchOfThisProcess(options.data, ORV_INSTALLED_DATA));
+}
+
 // A game in the window, recorded when asked.
-int Play(const Options& options) {
-  RemoveUnfinishedWrites();
+int Play(Options options) {
+  const orv::GameFolders folders = FindFolders(options);
+  RemoveUnfinishedWrites(folders.player);
+  options.sdl.screenshot_folder = folders.player;
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;
@@ -156,6 +134,7 @@ int Play(const Options& options) {
   orv::Journal& journal = recorder ? *recorder : live;
   journal.files().OnFileNotFound(
       [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
+  journal.files().UseFolders(folders.ReadOrder(), folders.player);
   try {
     orv::Machine machine(*host, &journal);
     try {
@@ -180,8 +159,10 @@ int Play(const Options& options) {
 }
 
 // A recording played back in the window, or headless as fast as it goes.
-int Replay(const Options& options) {
+int Replay(Options options) {
   const std::string& path = options.replay;
+  const orv::GameFolders folders = FindFolders(options);
+  options.sdl.screenshot_folder = folders.player;
   orv::Recording recording;
   try {
     recording = orv::LoadRecording(path);
@@ -194,6 +175,7 @@ int Replay(const Options& options) {
   else if (!(host = OpenWindow(options))) return 1;
   try {
     orv::Replay replay(std::move(recording), *host);
+    replay.files().UseFolders(folders.ReadOrder(), folders.player);
     const orv::JournalEnd end = replay.Run(RunGame);
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
@@ -217,12 +199,15 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
-    std::cerr << "orvantis: " << error << "\n";
-    PrintHelp(std::cerr);
+    std::cerr << "orvantis: " << error << "\norvantis: see orvantis --help for the options\n";
     return 2;
   }
   if (options.help) {
-    PrintHelp(std::cout);
+    std::cout << orv::kHelpText;
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "orvantis " ORV_VERSION "\n";
     return 0;
   }
   return options.replay.empty() ? Play(options) : Replay(options);

@@ -1,36 +1,125 @@
 # Shared by ./play and ./check: install what the build needs, then configure
 # and build in build/. Sourced, not run.
+#
+# ORV_NO_INSTALL=1 installs nothing: what is missing is only named, and the
+# build goes ahead with what is there.
 
-ORV_PACKAGES=(
-  cmake ninja-build g++ clang pkg-config
+# What the game needs to build and run: ./play installs only these.
+ORV_GAME_PACKAGES=(
+  cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libinih-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux
-  xvfb xdotool
-  libclang-rt-14-dev
 )
+# What the tests, the benchmarks, the hardening run and the package need
+# besides: ./check installs these too.
+ORV_CHECK_PACKAGES=(
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xdotool x11-utils
+  dpkg-dev file desktop-file-utils appstream man-db
+)
+ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
 
+# What the packages are, for a system without apt-get.
+orv_say_what_is_needed() {
+  cat >&2 <<'NEEDS'
+To build Orvantis you need:
+  - a C++20 compiler (g++ 12 or clang 14 or newer), CMake 3.20 or newer,
+    Ninja and pkg-config;
+  - the development files of SDL2, libpng (and zlib) and inih;
+  - the PSF console fonts FullGreek-VGA8/16 and Uni2-VGA8/16 of Debian's
+    console-setup-linux (in /usr/share/consolefonts; another folder can be
+    given with cmake -DORV_CONSOLE_FONTS=DIR).
+To run the tests (./check) also: clang with its sanitizer runtime,
+GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, dpkg-dev,
+file, desktop-file-utils, appstream and man-db.
+NEEDS
+}
+
+# Installs the packages named (default: all of ORV_PACKAGES) that are
+# missing.
 orv_install_packages() {
+  local wanted=("$@")
+  [ ${#wanted[@]} -eq 0 ] && wanted=("${ORV_PACKAGES[@]}")
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    echo "There is no apt-get here, so nothing is installed: the build goes ahead with what is there." >&2
+    orv_say_what_is_needed
+    return 0
+  fi
   local missing=()
   local p
-  for p in "${ORV_PACKAGES[@]}" "$@"; do
+  for p in "${wanted[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$p")
     fi
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  echo "Installing: ${missing[*]}"
+  if [ "${ORV_NO_INSTALL:-0}" = 1 ]; then
+    echo "Not installing (ORV_NO_INSTALL=1), though missing: ${missing[*]}" >&2
+    return 0
+  fi
   local sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Missing: ${missing[*]}; install them as root (apt-get install ...), or run with ORV_NO_INSTALL=1." >&2
+      return 1
+    fi
+    sudo=(sudo)
+  fi
+  echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq || true
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+orv_install_game_packages() { orv_install_packages "${ORV_GAME_PACKAGES[@]}"; }
+
+# A build/ that ./play configured has neither the tests nor the benchmarks,
+# and the benchmarks' switch stays off when the tests' is turned on later.
+orv_everything_configured() {
+  grep -q '^BUILD_TESTING:BOOL=ON' build/CMakeCache.txt 2>/dev/null &&
+    grep -q '^ORV_BUILD_BENCHMARKS:BOOL=ON' build/CMakeCache.txt
+}
+
+# Everything: the game, the tools, the tests and the benchmarks.
 orv_build() {
   local type="${ORV_BUILD_TYPE:-RelWithDebInfo}"
   if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=ON -DORV_BUILD_BENCHMARKS=ON
+  elif ! orv_everything_configured; then
+    cmake -S . -B build -DBUILD_TESTING=ON -DORV_BUILD_BENCHMARKS=ON
   fi
   cmake --build build
+}
+
+# Only the game and its data; a build/ that ./check made keeps its tests.
+orv_build_game() {
+  local type="${ORV_BUILD_TYPE:-RelWithDebInfo}"
+  if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF
+  fi
+  cmake --build build --target orvantis game_data
+}
+
+# The player's folder, as the game finds it.
+orv_player_folder() {
+  case "${XDG_DATA_HOME:-}" in
+    /*) echo "$XDG_DATA_HOME/orvantis" ;;
+    *) echo "$HOME/.local/share/orvantis" ;;
+  esac
+}
+
+# A hall of fame that a game wrote into build/game/ (where ./play used to
+# start the game) is copied into the player's folder while that has none,
+# so that it stays the player's table. The one in build/game/ is left as it
+# is.
+orv_keep_old_hall_of_fame() {
+  local old=build/game/highscre.dat folder
+  folder="$(orv_player_folder)"
+  [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
+  cmp -s "$old" build/data/highscre.dat && return 0
+  cmp -s "$old" build/game-installed/highscre.dat && return 0
+  mkdir -p -m 700 "$folder"
+  cp "$old" "$folder/highscre.dat"
+  echo "Your hall of fame from build/game/ is now kept in $folder/"
 }

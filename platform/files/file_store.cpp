@@ -1,6 +1,7 @@
-// The files of the current directory on disk: sequential files opened for
-// their items, screen files read at once and replaced at once, and the
-// digests that recordings keep of larger files.
+// The files on disk, in the folders the store is given (by default the
+// current one): sequential files opened for their items, screen files read
+// at once and replaced at once, and the digests that recordings keep of
+// larger files.
 
 #include "platform/files/file_store.h"
 
@@ -211,28 +212,13 @@ std::string MissingFileNotice(const std::string& name, const std::vector<std::st
   return name + " was not found in " + where;
 }
 
-std::vector<std::string> FileStore::Folders() const {
-  std::error_code error;
-  const std::filesystem::path here = std::filesystem::current_path(error);
-  return {error ? std::string(".") : here.string()};
-}
-
 void FileStore::NotFound(const std::string& name) const {
-  if (not_found_ && UsableName(name)) {
-    // Something by that name that is no readable regular file (a folder, a
-    // pipe, a file without read permission) is said to be so.
-    std::error_code error;
-    const std::vector<std::string> folders = Folders();
-    if (std::filesystem::exists(name, error) && folders.size() == 1)
-      not_found_(name + " in " + folders[0] + " is no file that can be read");
-    else
-      not_found_(MissingFileNotice(name, folders));
-  }
+  if (not_found_ && UsableName(name)) not_found_(NoticeOfMissing(name));
   Fail(kFileNotFound);
 }
 
 std::unique_ptr<ItemReader> FileStore::OpenItems(const std::string& name) {
-  const int fd = OpenRegularFile(name);
+  const int fd = OpenRegularFile(PathToRead(name));
   std::FILE* file = fd >= 0 ? ::fdopen(fd, "rb") : nullptr;
   if (!file) {
     if (fd >= 0) ::close(fd);
@@ -241,8 +227,8 @@ std::unique_ptr<ItemReader> FileStore::OpenItems(const std::string& name) {
   return std::make_unique<ItemReader>(file, kFileReadLimit);
 }
 
-std::optional<FileDigest> FileStore::DigestOnDisk(const std::string& name) {
-  Descriptor file(OpenRegularFile(name));
+std::optional<FileDigest> FileStore::DigestOnDisk(const std::string& name) const {
+  Descriptor file(OpenRegularFile(PathToRead(name)));
   if (file.get() < 0) return std::nullopt;
   FileDigest digest{0, kFnvOffset};
   char buffer[65536];
@@ -259,7 +245,7 @@ std::optional<FileDigest> FileStore::DigestOnDisk(const std::string& name) {
 }
 
 std::string FileStore::ReadWhole(const std::string& name, size_t max_bytes) {
-  Descriptor file(OpenRegularFile(name));
+  Descriptor file(OpenRegularFile(PathToRead(name)));
   if (file.get() < 0) NotFound(name);
   std::string bytes;
   // Made at its size at once: a string that grows holds up to three times
@@ -279,7 +265,7 @@ std::string FileStore::ReadWhole(const std::string& name, size_t max_bytes) {
 
 void FileStore::WriteWhole(const std::string& name, const std::string& bytes) {
   if (!UsableName(name)) Fail(kDiskFull);
-  const std::optional<std::string> target = FollowLinks(name);
+  const std::optional<std::string> target = FollowLinks(PathToWrite(name));
   if (!target) Fail(kDiskFull);
   struct stat old;
   const bool replacing = ::stat(target->c_str(), &old) == 0;

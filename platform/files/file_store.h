@@ -1,7 +1,8 @@
 #pragma once
-// Where the machine's files live. The plain store is the current
-// directory on disk; a recording notes what it reads and writes, and a
-// replay reads from the recording and writes into memory, never to disk.
+// Where the machine's files live. The plain store is the folders on disk
+// that it is given (by default the current folder); a recording notes what
+// it reads and writes, and a replay reads from the recording and writes
+// into memory, never to disk.
 
 #include <cstdint>
 #include <functional>
@@ -67,14 +68,22 @@ class FileStore {
   // Makes the new file `name` with `bytes`, written beside it and then put
   // in place in one step that never follows a link: a name already taken
   // by anything (a file, a directory, a link, even one that leads nowhere)
-  // is left as it is.
+  // is left as it is. `name` is taken as it is, not in the store's folders.
   Creation CreateNew(const std::string& name, const std::string& bytes);
+
+  // Where the files are (file_store_folders.cpp): a file is read from the
+  // first folder of `read` that has something by its name (the player's
+  // folder, then the data folder), and written into `write`, which is made
+  // with its parents at the first write. Until then both are the current
+  // folder, and names are taken as they are.
+  void UseFolders(std::vector<std::string> read, std::string write);
 
   // Not empty and without a NUL (which would cut the name short).
   static bool UsableName(const std::string& name);
   // The digest of a file's first kFileReadLimit bytes on disk, read in
-  // pieces; none when it cannot be read as OpenItems would.
-  static std::optional<FileDigest> DigestOnDisk(const std::string& name);
+  // pieces from where OpenItems would read it; none when it cannot be read
+  // as OpenItems would.
+  std::optional<FileDigest> DigestOnDisk(const std::string& name) const;
 
   // Removes from `directory` the new files of writes that never finished
   // (a run killed while it saved): only files of the names this store
@@ -83,16 +92,25 @@ class FileStore {
   static std::vector<std::string> RemoveUnfinishedWrites(const std::string& directory);
 
  protected:
-  // The folders that files are read from, absolute: the current folder.
+  // The folders that files are read from, absolute, in the order they are
+  // looked in: by default the current folder.
   virtual std::vector<std::string> Folders() const;
 
  private:
   class NewFile;
   // Tells of `name` (when it is a name at all) and fails with 53.
   [[noreturn]] void NotFound(const std::string& name) const;
+  // The sentence that tells of `name`, a file to read that is not there or
+  // is no file that can be read.
+  std::string NoticeOfMissing(const std::string& name) const;
+  // Where `name` is read from and written to.
+  std::string PathToRead(const std::string& name) const;
+  std::string PathToWrite(const std::string& name) const;
 
   Notice not_found_;
   unsigned new_files_ = 0;  // new files begun so far, for their names
+  std::vector<std::string> read_folders_;
+  std::string write_folder_;
 };
 
 }  // namespace orv

@@ -19,6 +19,8 @@ class Replay {
 
   Machine& machine() { return machine_; }
   const Replayer& replayer() const { return replayer_; }
+  // Where the replay reads the files that it finds on disk.
+  FileStore& files() { return replayer_.files(); }
 
   // Runs `program` on the machine to the recorded end, and says how that
   // was. At a program end the host gets ProgramEnded, as in a live run.

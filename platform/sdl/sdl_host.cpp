@@ -16,6 +16,7 @@
 #include "platform/display/display.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
+#include "platform/files/game_folders.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_gamepad.h"
 #include "platform/sdl/sdl_key_events.h"
@@ -85,6 +86,7 @@ struct RunStart {
   std::filesystem::path settings_path;
   Settings settings;
   RememberedSettings remembered;  // as this run begins
+  std::string screenshot_folder;  // empty: the current folder
 };
 
 class SdlHost final : public Host {
@@ -95,6 +97,7 @@ class SdlHost final : public Host {
         start_(start.remembered),
         grab_in_window_(start.settings.grab_in_window),
         host_keys_(start.settings.host_keys),
+        screenshot_folder_(std::move(start.screenshot_folder)),
         sound_(std::in_place, start.remembered.volume, start.remembered.mute,
                start.settings.mute_unfocused),
         pads_(std::in_place, std::move(start.settings.pad)) {
@@ -313,10 +316,13 @@ class SdlHost final : public Host {
 
   void TakeScreenshot() {
     if (!live_) return;
-    const std::filesystem::path path =
-        SaveScreenshot(*live_, std::filesystem::current_path(), screenshots_);
+    const std::string& folder = screenshot_folder_;
+    if (!folder.empty()) MakeFolders(folder);
+    const std::filesystem::path path = SaveScreenshot(
+        *live_, folder.empty() ? std::filesystem::current_path() : std::filesystem::path(folder),
+        screenshots_);
     if (path.empty()) std::fprintf(stderr, "orvantis: the screenshot could not be saved\n");
-    else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.filename().c_str());
+    else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.c_str());
   }
 
   Nanos NextBlink(Nanos now) const {
@@ -350,6 +356,7 @@ class SdlHost final : public Host {
   RememberedSettings start_;
   bool grab_in_window_;
   HostKeys host_keys_;
+  std::string screenshot_folder_;
   bool focused_ = true;  // until the window system says otherwise
   std::optional<SoundControl> sound_;
   std::optional<Gamepads> pads_;
@@ -433,13 +440,13 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::
   const RememberedSettings& remembered = file.settings.remembered;
   const WindowPlace place = ChooseWindowPlace(options.scale, remembered, UsableDisplayAreas());
   const bool fullscreen = options.fullscreen.value_or(remembered.fullscreen);
-  std::unique_ptr<SdlView> view = SdlView::Open(place, fullscreen, reason);
+  std::unique_ptr<SdlView> view = SdlView::Open(place, fullscreen, options.icon, reason);
   if (!view) {
     SDL_Quit();
     error = {"cannot open a window: " + reason};
     return nullptr;
   }
-  RunStart start{options.settings, std::move(file.settings), {}};
+  RunStart start{options.settings, std::move(file.settings), {}, options.screenshot_folder};
   RememberedSettings& begins = start.remembered;
   begins.x = view->windowed().x;
   begins.y = view->windowed().y;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/host.h"
+#include "platform/sdl/window_icon.h"
 
 namespace orv {
 
@@ -22,6 +23,8 @@ struct SdlOptions {
   // The settings file (settings.h), read at the start and written with
   // what the run changed at the end; empty: none.
   std::filesystem::path settings;
+  std::string screenshot_folder;  // where F12 saves, made when missing; empty: the current folder
+  WindowIcon icon;
 };
 
 // Opens the window (the audio device opens when the program attaches its

@@ -58,6 +58,15 @@ std::unique_ptr<Presenter> ChoosePresenter(SDL_Window* window, std::string& erro
   return nullptr;
 }
 
+void SetIcon(SDL_Window* window, const WindowIcon& icon) {
+  if (!icon.rgba) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(icon.rgba), icon.width, icon.height, 32, 4 * icon.width, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return;  // the desktop's default icon, then
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 SDL_Rect AspectRectangle(int output_width, int output_height) {
@@ -69,7 +78,8 @@ SDL_Rect AspectRectangle(int output_width, int output_height) {
   return SDL_Rect{(output_width - width) / 2, (output_height - height) / 2, width, height};
 }
 
-std::unique_ptr<SdlView> SdlView::Open(const WindowPlace& place, bool fullscreen, std::string& error) {
+std::unique_ptr<SdlView> SdlView::Open(const WindowPlace& place, bool fullscreen, const WindowIcon& icon,
+                                       std::string& error) {
   // High-density screens: the drawable has all their pixels, and both
   // presenters scale the picture to the drawable's size.
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -82,6 +92,7 @@ std::unique_ptr<SdlView> SdlView::Open(const WindowPlace& place, bool fullscreen
     return nullptr;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
+  SetIcon(window, icon);
   std::unique_ptr<Presenter> presenter = ChoosePresenter(window, error);
   if (!presenter) {
     SDL_DestroyWindow(window);

@@ -11,6 +11,7 @@
 
 #include "platform/display/render.h"
 #include "platform/sdl/sdl_presenters.h"
+#include "platform/sdl/window_icon.h"
 
 namespace orv {
 
@@ -25,7 +26,8 @@ struct WindowPlace {
 class SdlView {
  public:
   // Null with SDL's reason in `error` when no window can be opened.
-  static std::unique_ptr<SdlView> Open(const WindowPlace& place, bool fullscreen, std::string& error);
+  static std::unique_ptr<SdlView> Open(const WindowPlace& place, bool fullscreen, const WindowIcon& icon,
+                                       std::string& error);
   ~SdlView();
   SdlView(const SdlView&) = delete;
   SdlView& operator=(const SdlView&) = delete;

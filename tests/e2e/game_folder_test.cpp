@@ -13,6 +13,7 @@
 
 #include "tests/support/high_scores.h"
 #include "tests/support/run.h"
+#include "tests/support/scripted_game.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -52,15 +53,7 @@ class BuildFolders : public TempDir {
     const fs::path previous = fs::current_path();
     fs::current_path(path() / "game");
     Rig rig;
-    rig.host.PressAt(4 * kSecond, keys::Space);  // skips the intro
-    rig.host.Press(keys::Enter);                 // play
-    rig.host.Press(keys::Space);                 // closes "You have 3 lives"
-    rig.host.PressAfter(5 * kSecond, keys::Esc);
-    rig.host.Type("Player");
-    rig.host.Press(keys::Enter);
-    rig.host.Press(keys::Up);  // quit
-    rig.host.Press(keys::Enter);
-    rig.host.Press(keys::Space);  // after the credits
+    ScriptAGameWithAName(rig.host, "Player");
     const RunEnd end = RunWholeProgram(rig);
     fs::current_path(previous);
     ASSERT_EQ(RunEndName(end), RunEndName(RunEnd::ProgramEnd));

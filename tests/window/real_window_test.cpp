@@ -21,11 +21,13 @@
 
 #include "platform/files/screen_file.h"
 #include "tests/support/captures.h"
+#include "tests/support/folder_snapshot.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
 #include "tests/window/x_session.h"
+#include "window_icon.h"  // made by the build
 
 namespace orv {
 namespace {
@@ -97,12 +99,17 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// build/game/orvantis running in `directory` on the X session, without
-// sound (SDL's dummy audio device), its output in files beside it.
+// The home folder of the user that the tests' games run for, beside the
+// game's folder: never the real user's.
+fs::path HomeBeside(const fs::path& directory) { return directory.parent_path() / "home"; }
+
+// The game (directory/orvantis, or `executable`) running in `directory` on
+// the X session, without sound (SDL's dummy audio device), its output in
+// files beside it, for a user whose home is HomeBeside(directory).
 class WindowedGame {
  public:
   WindowedGame(XSession& x, const fs::path& directory,
-               const std::vector<std::string>& command_line = {})
+               const std::vector<std::string>& command_line = {}, const fs::path& executable = {})
       : x_(x), directory_(directory), out_(directory.parent_path() / "stdout.txt"),
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
@@ -113,7 +120,7 @@ class WindowedGame {
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = out_;
     options.err = err_;
-    std::vector<std::string> argv = {(directory / "orvantis").string()};
+    std::vector<std::string> argv = {(executable.empty() ? directory / "orvantis" : executable).string()};
     argv.insert(argv.end(), command_line.begin(), command_line.end());
     process_ = std::make_unique<ChildProcess>(argv, options);
   }
@@ -129,6 +136,7 @@ class WindowedGame {
   }
 
   bool Press(const std::vector<std::string>& keys) { return x_.Focus(window_) && x_.Keys(keys); }
+  const std::string& window() const { return window_; }
 
   // The screen as the game holds it, through its F12 screenshot.
   std::optional<RgbImage> Screenshot() {
@@ -198,21 +206,14 @@ bool AsksForTheName(const RgbImage& shot) {
          ShotText(shot, 6, 6, 20) == std::string(20, '.');
 }
 
-// A run from the menu to the closing screen, recorded as it goes; then
-// the recording, replayed headless, gives the same files and screen.
-TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
-  ScratchDir scratch;
-  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
-  const fs::path recording = scratch.path() / "run.rec";
-  Progress progress;
-  WindowedGame game(*x_, dir, {"--record", recording.string()});
-  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
-  progress.Reached("the window is open");
-
+// From the menu: a game, ended at once, with the name Tester entered into
+// the hall of fame (a blank one), each step waited for; the player's files
+// are expected in `files`.
+void PlayAGameAndEnterTheName(WindowedGame& game, const fs::path& files, Progress& progress) {
   // A key skips the intro; Enter on the menu's first entry starts a game,
   // which saves its background first.
   ASSERT_TRUE(game.Press({"space", "Return"}));
-  const fs::path background = dir / "gameback.gra";
+  const fs::path background = files / "gameback.gra";
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(background) && fs::file_size(background) == 64007; },
                         Seconds(60)))
       << "no gameback.gra\n" << game.Err();
@@ -241,18 +242,38 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   std::vector<HighScore> expected(high_scores::kEntries,
                                  HighScore{std::string(high_scores::kNameLength, ' '), 0});
   expected[0].name = "Tester" + std::string(14, ' ');
-  EXPECT_TRUE(WaitUntil([&] { return ReadHighScores(dir / "highscre.dat") == expected; }, Seconds(30)))
-      << "highscre.dat: " << ReadWholeFile(dir / "highscre.dat");
+  EXPECT_TRUE(WaitUntil([&] { return ReadHighScores(files / "highscre.dat") == expected; }, Seconds(30)))
+      << "highscre.dat: " << ReadWholeFile(files / "highscre.dat");
   progress.Reached("highscre.dat holds the name");
+}
 
-  // Quit (Up from the first entry is the last), a key skips the credits,
-  // and the closing screen comes out on standard output.
+// Quits from the menu: Up from the first entry is the last, and a key
+// skips the credits; the closing screen then comes out on standard output.
+void QuitToTheClosingScreen(WindowedGame& game, Progress& progress) {
   ASSERT_TRUE(game.Press({"Up", "Return", "space"}));
   const std::string played = "You have played Orvantis for";
   ASSERT_TRUE(WaitUntil([&] { return game.Out().find(played) != std::string::npos; }, Seconds(60)))
       << "stdout: " << game.Out() << "\nstderr: " << game.Err();
   progress.Reached("the closing screen is printed");
+}
+
+// A run from the menu to the closing screen, recorded as it goes; then
+// the recording, replayed headless, gives the same files and screen.
+TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path recording = scratch.path() / "run.rec";
+  Progress progress;
+  WindowedGame game(*x_, dir, {"--record", recording.string()});
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  progress.Reached("the window is open");
+
+  PlayAGameAndEnterTheName(game, dir, progress);
+  if (HasFatalFailure()) return;
+  QuitToTheClosingScreen(game, progress);
+  if (HasFatalFailure()) return;
   const std::string out = game.Out();
+
   const std::regex report("You have played Orvantis for (\\d+) minute\\(s\\) and (\\d+) second\\(s\\)");
   EXPECT_TRUE(std::regex_search(out, report)) << out;
   EXPECT_FALSE(out.ends_with("\n\n")) << "empty rows at the end:\n" << out;
@@ -307,6 +328,7 @@ TEST_F(RealWindowTest, AHangUpEndsTheGameAsAQuitRequestDoes) {
   EXPECT_TRUE(std::regex_search(lines, std::regex("\nend quit [0-9]+\n$"))) << lines;
   ChildOptions options;
   options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
   options.err = scratch.path() / "replay-stderr.txt";
   EXPECT_EQ(RunForOutput({(dir / "orvantis").string(), "--replay", recording.string(), "--headless"},
                          options, Seconds(60)),
@@ -315,8 +337,11 @@ TEST_F(RealWindowTest, AHangUpEndsTheGameAsAQuitRequestDoes) {
 }
 
 // A missing data file: the error screen in the window and on standard
-// output, and on standard error the file with the folder it was looked for in.
-TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolder) {
+// output, and on standard error the file with the folders it was looked for
+// in. Without loading.ary the game's folder does not hold the data, so the
+// game looked in the player's folder, the current folder (the executable's
+// too) and the installed data folder beside it.
+TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolders) {
   ScratchDir scratch;
   const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
   fs::remove(dir / "loading.ary");
@@ -325,9 +350,89 @@ TEST_F(RealWindowTest, AMissingDataFileIsNamedOnStandardErrorWithItsFolder) {
   const std::string screen = std::string(28, ' ') + "Tamvelin Errorhandler 1.0\n" +
                              " Regular error: Error number 53\n";
   ASSERT_TRUE(WaitUntil([&] { return game.Out() == screen; }, Seconds(30))) << game.Out();
-  EXPECT_EQ(game.Err(), "orvantis: loading.ary was not found in " + fs::canonical(dir).string() + "\n");
+  EXPECT_EQ(game.Err(), "orvantis: loading.ary was not found in " +
+                            (HomeBeside(dir) / ".local/share/orvantis").string() + ", " +
+                            fs::canonical(dir).string() + " or " +
+                            (fs::canonical(scratch.path()) / "share/orvantis").string() + "\n");
   ASSERT_TRUE(game.Press({"space"}));
   EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0);
+}
+
+// The numbers of a window's _NET_WM_ICON as xprop prints them in the
+// format 32c ("_NET_WM_ICON = 64, 64, 4278190080, ..."): width, height,
+// then each pixel as 0xAARRGGBB.
+std::vector<uint32_t> IconNumbers(const std::string& xprop) {
+  std::vector<uint32_t> numbers;
+  std::istringstream in(xprop.substr(xprop.find('=') + 1));
+  for (std::string number; std::getline(in, number, ',');) numbers.push_back(std::stoul(number));
+  return numbers;
+}
+
+std::vector<uint32_t> TheGamesIcon() {
+  std::vector<uint32_t> numbers = {uint32_t(kWindowIconWidth), uint32_t(kWindowIconHeight)};
+  for (int i = 0; i < kWindowIconWidth * kWindowIconHeight; ++i) {
+    const uint8_t* p = &kWindowIcon[4 * i];
+    numbers.push_back(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+  }
+  return numbers;
+}
+
+bool OnPath(const std::string& program) {
+  std::istringstream path(getenv("PATH") ? getenv("PATH") : "");
+  for (std::string folder; std::getline(path, folder, ':');)
+    if (!folder.empty() && access((fs::path(folder) / program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Write permissions back on a folder once the test is done with it.
+struct WritableAgain {
+  fs::path folder;
+  ~WritableAgain() { SetWritable(folder, true); }
+};
+
+// The game installed from this build (cmake --install into a prefix that
+// is then made read-only), started from an empty folder for a user with a
+// fresh home: its window has the game's icon, the player's files land in
+// ~/.local/share/orvantis, and nothing is written into the prefix or the
+// current folder.
+TEST_F(RealWindowTest, TheInstalledGamePlaysFromAnyFolderAndKeepsThePlayersFilesInTheirs) {
+  ScratchDir scratch;
+  const fs::path prefix = scratch.path() / "prefix", empty = scratch.path() / "empty";
+  const std::string install = std::string("'") + ORV_CMAKE_COMMAND + "' --install '" +
+                              fs::path(ORV_GAME_DIR).parent_path().string() + "' --prefix '" +
+                              prefix.string() + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  std::ofstream(prefix / "share/orvantis/highscre.dat", std::ios::binary) << BlankHighScores();
+  fs::create_directory(empty);
+  SetWritable(prefix, false);
+  WritableAgain writable_again{prefix};
+  const std::map<std::string, std::string> installed = FilesBelow(prefix);
+
+  Progress progress;
+  WindowedGame game(*x_, empty, {}, prefix / "bin/orvantis");
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  progress.Reached("the window is open");
+  if (OnPath("xprop")) {
+    const std::optional<std::string> icon =
+        RunForOutput({"xprop", "-display", x_->display(), "-id", game.window(), "-notype", "-f",
+                      "_NET_WM_ICON", "32c", "_NET_WM_ICON"},
+                     {}, Seconds(20));
+    ASSERT_TRUE(icon) << "xprop failed";
+    EXPECT_EQ(IconNumbers(*icon), TheGamesIcon()) << icon->substr(0, 200);
+  }
+
+  const fs::path player = HomeBeside(empty) / ".local/share/orvantis";
+  PlayAGameAndEnterTheName(game, player, progress);
+  if (HasFatalFailure()) return;
+  QuitToTheClosingScreen(game, progress);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(game.Press({"space"}));
+  ASSERT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
+
+  EXPECT_TRUE(Changed(installed, FilesBelow(prefix)).empty());
+  EXPECT_TRUE(fs::is_empty(empty));
+  // The screenshots that the test read the screen from are the player's too.
+  EXPECT_TRUE(fs::exists(player / "orvantis-001.png"));
 }
 
 TEST(NoWindowTest, WithoutADisplayTheGameSaysSoAndExitsWith1) {
@@ -386,6 +491,7 @@ TEST(NoWindowTest, AtStartTheGameRemovesWhatKilledSavesLeftAndSaysSo) {
   std::ofstream(dir / left) << " 1024 ";
   ChildOptions options;
   options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
   options.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   options.err = scratch.path() / "stderr.txt";
   ChildProcess game({(dir / "orvantis").string()}, options);

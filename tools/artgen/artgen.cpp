@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/artgen/icon.h"
 #include "tools/artgen/previews.h"
 #include "tools/artgen/scenes.h"
 #include "tools/artgen/ships.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
       {"ship-player", art::PlayerShip},
       {"ship-raider", art::Raider},
       {"ship-lancer", art::Lancer},
+      {"icon", art::Icon},
   };
   const char* const entries[4] = {"play", "halloffame", "manual", "quit"};
   for (int e = 1; e <= 4; ++e) {

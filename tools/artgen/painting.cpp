@@ -162,6 +162,14 @@ void DrawText(Canvas& canvas, const TextShape& shape, float x0, float y0, const 
   }
 }
 
+void PinShip(Canvas& c, const assets::IndexedImage& ship, int left, int top, int scale) {
+  for (int y = 0; y < ship.height; ++y)
+    for (int x = 0; x < ship.width; ++x)
+      if (int p = ship.at(x, y))
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx) c.Pin(left + x * scale + dx, top + y * scale + dy, p);
+}
+
 void DrawSprite(Canvas& canvas, const std::vector<std::string>& rows,
                 const std::function<int(char)>& index_of, int x, int y, int scale) {
   for (size_t r = 0; r < rows.size(); ++r) {

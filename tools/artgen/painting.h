@@ -7,6 +7,7 @@
 
 #include "tools/artgen/canvas.h"
 #include "tools/artgen/lettering.h"
+#include "tools/assetmaker/indexed_png.h"
 
 namespace orv::art {
 
@@ -60,6 +61,10 @@ struct TextLook {
 // Draws `shape` with its top left corner at (x, y); the letters and their
 // outline cover the stars pinned beneath them.
 void DrawText(Canvas& canvas, const TextShape& shape, float x, float y, const TextLook& look);
+
+// Pins the coloured pixels of `ship` with its top left corner at (left,
+// top), each as a block of `scale` x `scale` pixels.
+void PinShip(Canvas& c, const assets::IndexedImage& ship, int left, int top, int scale);
 
 // Copies hand-drawn pixels (pinned palette indices), each `scale` pixels
 // square; index 0 is left transparent.

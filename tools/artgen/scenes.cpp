@@ -30,16 +30,6 @@ void CentredPixelText(Canvas& c, const std::string& text, int cx, int top, Colou
   DrawPixelText(c, text, cx - PixelTextWidth(text, scale, gap) / 2, top, scale, colour, gap);
 }
 
-// Pins the coloured pixels of `ship` with its top left corner at (left,
-// top), each as a block of `scale` x `scale` pixels.
-void PinShip(Canvas& c, const assets::IndexedImage& ship, int left, int top, int scale) {
-  for (int y = 0; y < ship.height; ++y)
-    for (int x = 0; x < ship.width; ++x)
-      if (int p = ship.at(x, y))
-        for (int dy = 0; dy < scale; ++dy)
-          for (int dx = 0; dx < scale; ++dx) c.Pin(left + x * scale + dx, top + y * scale + dy, p);
-}
-
 }  // namespace
 
 assets::IndexedImage LoadingPicture() {

@@ -4,6 +4,8 @@
 //   assetmaker menufont OUT.ary LIT1.png ... LIT4.png PLAIN1.png ... PLAIN4.png
 //   assetmaker screen OUT.gra PICTURE.png
 //   assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt
+//   assetmaker icon OUT.png SIZE PICTURE.png
+//   assetmaker window-icon OUT.h PICTURE.png
 //
 // Any fault in a source stops the build with a message naming the source.
 
@@ -15,6 +17,7 @@
 
 #include "frontend/menu_pictures.h"
 #include "tools/assetmaker/conversions.h"
+#include "tools/assetmaker/icons.h"
 #include "tools/assetmaker/text_files.h"
 
 using namespace orv::assets;
@@ -27,7 +30,9 @@ int Usage() {
                "       assetmaker menufont OUT.ary LIT1.png ... LIT4.png PLAIN1.png ... "
                "PLAIN4.png\n"
                "       assetmaker screen OUT.gra PICTURE.png\n"
-               "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n");
+               "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n"
+               "       assetmaker icon OUT.png SIZE PICTURE.png\n"
+               "       assetmaker window-icon OUT.h PICTURE.png\n");
   return 2;
 }
 
@@ -56,6 +61,14 @@ void MakeMenuFont(const std::string& out, const std::vector<std::string>& pictur
   PngToSpriteArray(sources, out);
 }
 
+// The icon picture with the transparency around it, checked for the game's
+// palette.
+RgbaImage ReadIcon(const std::string& path) {
+  const IndexedPng png = ReadIndexedPng(path);
+  CheckGamePalette(png, path);
+  return IconFromPicture(png.image);
+}
+
 using TextMaker = std::function<std::string(const std::string& source, const std::string& path)>;
 
 const std::map<std::string, TextMaker>& TextMakers() {
@@ -80,6 +93,10 @@ int main(int argc, char** argv) {
       MakeSprites(out, args);
     } else if (command == "menufont") {
       MakeMenuFont(out, args);
+    } else if (command == "icon" && args.size() == 2) {
+      WriteRgbaPng(out, ScaleIcon(ReadIcon(args[1]), std::stoi(args[0])));
+    } else if (command == "window-icon" && args.size() == 1) {
+      WriteFileBytes(out, IconHeader(ReadIcon(args[0])));
     } else if (command == "screen" && args.size() == 1) {
       PngToScreenFile(args[0], out);
     } else if (auto maker = TextMakers().find(command); maker != TextMakers().end() && args.size() == 1) {

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The Debian package of a build, made as a player makes it (cpack -G DEB),
+# into a temporary folder: its name, the files it holds (exactly those of
+# the install rules, the data as the build ships it), its dependencies
+# worked out from the binary, and the files for the desktop checked by
+# their own tools where those are installed (desktop-file-validate,
+# appstreamcli, man and groff). The unpacked package's game runs.
+#
+#   package_test.sh BUILD_DIR VERSION
+# Exit status 77 (skipped) where cpack or dpkg-deb is missing.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+version="$2"
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || { echo "no $tool here: skipped"; exit 77; }
+done
+work="$(mktemp -d)"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAILED: $*" >&2; failed=1; }
+
+cpack -G DEB -B "$work/out" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log" >&2; fail "cpack"; exit 1; }
+deb="$work/out/orvantis_${version}_amd64.deb"
+[ -f "$deb" ] || { ls "$work/out" >&2; fail "no $(basename "$deb")"; exit 1; }
+
+# Exactly the files of the install.
+{
+  echo ./usr/bin/orvantis
+  while read -r name; do echo "./usr/share/orvantis/$name"; done <"$build/data-files.txt"
+  echo ./usr/share/applications/orvantis.desktop
+  for size in 16 22 24 32 48 64 128 256; do echo "./usr/share/icons/hicolor/${size}x${size}/apps/orvantis.png"; done
+  echo ./usr/share/man/man6/orvantis.6
+  echo ./usr/share/metainfo/org.orvantis.orvantis.metainfo.xml
+  for doc in README.md LICENSE copyright; do echo "./usr/share/doc/orvantis/$doc"; done
+} | sort >"$work/expected.txt"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/listed.txt"
+diff -u "$work/expected.txt" "$work/listed.txt" >&2 || fail "the package's files (above: - missing, + extra)"
+
+# The libraries the binary links, as dependencies.
+depends="$(dpkg-deb -f "$deb" Depends)"
+for library in libsdl2 libpng libstdc++ libc6; do
+  [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"
+[[ "$(dpkg-deb -f "$deb" Description)" == *"MIT licence"* ]] || fail "the description names no licence"
+
+# The data as the build ships it, never the game's folder.
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+while read -r name; do
+  cmp -s "$build/data/$name" "$root/usr/share/orvantis/$name" || fail "$name is not the shipped one"
+done <"$build/data-files.txt"
+grep -q "MIT License" "$root/usr/share/doc/orvantis/LICENSE" || fail "LICENSE"
+grep -q "LICENSE" "$root/usr/share/doc/orvantis/README.md" || fail "the README does not name the licence"
+
+# Icons at their sizes: width and height from each PNG's header.
+for size in 16 22 24 32 48 64 128 256; do
+  read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$root/usr/share/icons/hicolor/${size}x${size}/apps/orvantis.png")
+  [ $((w3 * 256 + w4)) = "$size" ] && [ $((h3 * 256 + h4)) = "$size" ] && [ $((w1 + w2 + h1 + h2)) = 0 ] ||
+    fail "the ${size}x${size} icon has another size"
+done
+
+# The unpacked package, read-only, runs from any folder.
+chmod -R a-w "$root"
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && HOME="$work/home" "$root/usr/bin/orvantis" --version) >"$work/version.txt" ||
+  fail "--version exits with $?"
+[ "$(cat "$work/version.txt")" = "orvantis $version" ] || fail "--version says $(cat "$work/version.txt")"
+(cd "$work/elsewhere" && HOME="$work/home" "$root/usr/bin/orvantis" --help) >"$work/help.txt" || fail "--help"
+
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/orvantis.desktop" >&2 || fail "desktop-file-validate"
+  grep -q '^Categories=.*ArcadeGame;' "$root/usr/share/applications/orvantis.desktop" || fail "not an ArcadeGame"
+else
+  echo "no desktop-file-validate here: the desktop entry is not validated"
+fi
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.orvantis.orvantis.metainfo.xml" \
+    >"$work/appstream.txt" 2>&1 || { cat "$work/appstream.txt" >&2; fail "appstreamcli validate"; }
+  grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/org.orvantis.orvantis.metainfo.xml" ||
+    fail "the metadata's release is not $version"
+else
+  echo "no appstreamcli here: the AppStream metadata is not validated"
+fi
+
+# The manual page renders without a warning, and holds every option and
+# key that --help names, in the same words.
+page="$root/usr/share/man/man6/orvantis.6"
+if command -v man >/dev/null; then
+  rendered="$(MANWIDTH=2000 man --warnings -E UTF-8 -l "$page" 2>"$work/man-warnings.txt" | col -b)"
+  [ ! -s "$work/man-warnings.txt" ] || { cat "$work/man-warnings.txt" >&2; fail "man warns"; }
+  flat="$(echo "$rendered" | tr -s ' \n' ' ')"
+  while IFS= read -r line; do
+    entry="$(echo "$line" | sed -E 's/^  ([^ ].*[^ ]|[^ ])  +(.*)$/\1|\2/')"
+    [[ "$entry" == *"|"* ]] || continue
+    term="${entry%%|*}"
+    [[ "$flat" == *"$term "* ]] || fail "the manual page lacks $term"
+  done <"$work/help.txt"
+else
+  echo "no man here: the manual page is not rendered"
+fi
+if command -v groff >/dev/null; then
+  groff -man -ww -z "$page" 2>"$work/groff-warnings.txt" || fail "groff"
+  [ ! -s "$work/groff-warnings.txt" ] || { cat "$work/groff-warnings.txt" >&2; fail "groff warns"; }
+fi
+exit "$failed"
