@@ -1,12 +1,25 @@
 // The speaker on the SDL audio device. The audio thread pulls the queue's
 // entries from the speaker feed (which locks) and synthesises them; the
 // synthesiser itself is touched by the audio thread only.
+//
+// A silent speaker costs nothing: once the speaker is at rest and nothing
+// is queued, the callback sleeps in the feed until the machine queues an
+// entry, and the audio thread with it. (SDL's own pause would not do: a
+// paused device goes on sending silence at the full rate.) The device runs
+// dry meanwhile, which is silence too; the entry that wakes the callback
+// starts its next buffer, which the device plays at once. So it goes with
+// SDL's PulseAudio driver, which SDL takes wherever a PulseAudio server
+// answers (PipeWire's too): the server holds a stream that ran dry and
+// plays its next data at once. With the other drivers the callback plays
+// on: ALSA, for one, takes a device that ran dry for a fault and says so
+// on standard error.
 
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 
 #include <iostream>
+#include <string_view>
 
 #include "platform/sound.h"
 #include "platform/speaker.h"
@@ -16,25 +29,23 @@ namespace orv {
 namespace {
 
 constexpr int kSampleRate = 48000;
-// About 21 ms at 48 kHz: short enough that StopSound is heard at once,
-// long enough that an idle machine never underruns.
-constexpr int kBufferSamples = 1024;
 
 class SdlAudioDevice : public SdlAudio {
  public:
   ~SdlAudioDevice() override {
+    if (feed_) feed_->StopWaits();               // a sleeping callback returns
     if (device_) SDL_CloseAudioDevice(device_);  // waits for the callback to end
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool Start(SoundQueue& queue, int volume_percent) {
+  bool Start(SoundQueue& queue, int volume_percent, int buffer_samples) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = kBufferSamples;
+    want.samples = static_cast<Uint16>(buffer_samples);
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -44,6 +55,8 @@ class SdlAudioDevice : public SdlAudio {
     // speaker or feed that is not there yet.
     speaker_ = std::make_unique<Speaker>(have.freq, SpeakerLevel(volume_percent));
     feed_ = queue.ConnectSpeaker();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    rests_ = driver && std::string_view(driver) == "pulseaudio";
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -51,22 +64,25 @@ class SdlAudioDevice : public SdlAudio {
  private:
   static void Callback(void* self, Uint8* stream, int bytes) {
     auto* audio = static_cast<SdlAudioDevice*>(self);
-    audio->speaker_->Play(*audio->feed_, reinterpret_cast<float*>(stream),
-                          bytes / static_cast<int>(sizeof(float)));
+    float* out = reinterpret_cast<float*>(stream);
+    const int count = bytes / static_cast<int>(sizeof(float));
+    if (audio->rests_) audio->speaker_->PlayOrRest(*audio->feed_, out, count);
+    else audio->speaker_->Play(*audio->feed_, out, count);
   }
 
   std::shared_ptr<SpeakerFeed> feed_;
   std::unique_ptr<Speaker> speaker_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
+  bool rests_ = false;  // stops while the speaker is at rest
 };
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, int volume_percent) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, int volume_percent, int buffer_samples) {
   if (volume_percent <= 0) return nullptr;
   auto audio = std::make_unique<SdlAudioDevice>();
-  if (!audio->Start(queue, volume_percent)) {
+  if (!audio->Start(queue, volume_percent, buffer_samples)) {
     std::cerr << "orvantis: no sound: " << SDL_GetError() << "\n";
     return nullptr;
   }

@@ -8,6 +8,15 @@ namespace orv {
 
 class SoundQueue;
 
+// The audio buffer, in samples at 48 kHz (about 21 ms). A key's sound
+// does not wait for it: on PulseAudio the device stops while the speaker
+// is at rest and starts again on the key's entry at once, so the sound is
+// heard about 6 ms after the key. Only a sound queued while the device
+// runs waits for the next buffer. Smaller buffers ran dry with every core
+// busy: 512 samples broke up a few times in 20 s of music, 256 dozens of
+// times (bench/sound_latency.sh --buffers).
+constexpr int kAudioBufferSamples = 1024;
+
 class SdlAudio {
  public:
   virtual ~SdlAudio() = default;
@@ -15,8 +24,10 @@ class SdlAudio {
   // of the loudest level (1 to 100; 50 is the comfortable default). Null
   // when the volume is 0 or no audio device can be opened (the reason goes
   // to standard error); the game then runs silent. Closing it stops the
-  // audio thread; it may outlive the queue.
-  static std::unique_ptr<SdlAudio> Open(SoundQueue& queue, int volume_percent);
+  // audio thread; it may outlive the queue. `buffer_samples` is for
+  // measuring others.
+  static std::unique_ptr<SdlAudio> Open(SoundQueue& queue, int volume_percent,
+                                        int buffer_samples = kAudioBufferSamples);
 };
 
 }  // namespace orv
