@@ -7,8 +7,15 @@ ORV_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   console-setup-linux
   xvfb xdotool
+  libpulse-dev libxtst-dev
   libclang-rt-14-dev
 )
+
+# What bench/ needs besides: a sound server of its own and a load on every
+# core. Only the measuring scripts install these (orv_install_packages
+# "${ORV_BENCH_PACKAGES[@]}"), so that ./play never puts a second sound
+# server on a desktop that runs another.
+ORV_BENCH_PACKAGES=(pulseaudio pulseaudio-utils stress-ng)
 
 orv_install_packages() {
   local missing=()
