@@ -3,10 +3,11 @@
 #
 #   bench/cpu_usage.sh [build-dir]       (default: build)
 #
-# Starts a virtual X server, runs build/game/orvantis, skips the intro and
-# samples the game's CPU time while the menu waits for a key, then during a
-# game in which the player does nothing, and in one in which the player
-# sweeps the ship to and fro and fires. Then it samples bench's
+# Starts a virtual X server and a PulseAudio null sink (bench/null_sink.sh),
+# runs build/game/orvantis with its sound going to the sink, skips the
+# intro and samples the game's CPU time while the menu waits for a key,
+# then during a game in which the player does nothing, and in one in which
+# the player sweeps the ship to and fro and fires. Then it samples bench's
 # present_floor: a window of the same size that only uploads and presents a
 # fresh 320 x 200 frame 18 times a second, once through SDL's renderer as
 # SDL picks it (OpenGL on a software rasteriser here) and once through the
@@ -17,10 +18,12 @@
 #
 # It also gives the game's peak memory (maximum resident set) over the run.
 # The game runs in a temporary folder with build/game/orvantis and the data
-# files the build ships (build/data-files.txt names them), so that the files
-# it writes stay out of the build and the player's files do not count.
+# files the build ships, so that the files it writes stay out of the build
+# and the player's files do not count. Where no sound server can start, the
+# game runs with --mute, and the figures say so.
 #
-# ORV_SAMPLE_SECONDS sets the length of each sample (default 5). When
+# ORV_SAMPLE_SECONDS sets the length of each sample (default 5; the menu's
+# is four times as long, as it takes so little). When
 # ORV_FIGURES_VALUES names a file, the figures are also written there as
 # name=value lines (bench/figures.sh reads them).
 
@@ -35,65 +38,51 @@ for f in "$game" "$floor"; do
   [ -x "$f" ] || { echo "cpu_usage: $f is missing; build first (./check or ninja -C $build)" >&2; exit 1; }
 done
 
-# The X server and the key presser, installed when missing.
-missing=()
-command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v xdotool >/dev/null || missing+=(xdotool)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=()
-  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq || true
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# The X server, the key presser and the sound server, installed when missing.
+# shellcheck source=scripts/bootstrap.sh
+source scripts/bootstrap.sh
+orv_install_packages "${ORV_BENCH_PACKAGES[@]}"
+# shellcheck source=bench/null_sink.sh
+source bench/null_sink.sh
+# shellcheck source=bench/window_game.sh
+source bench/window_game.sh
 
 work=$(mktemp -d)
-xvfb_pid="" game_pid="" floor_pid="" player_pid=""
+game_pid="" floor_pid="" player_pid=""
 cleanup() {
-  for p in $player_pid $game_pid $floor_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+  for p in $player_pid $game_pid $floor_pid; do kill "$p" 2>/dev/null || true; done
+  orv_stop_null_sink
+  orv_stop_xvfb
   wait 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "cpu_usage: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-clock_ticks=$(getconf CLK_TCK)
-# User and system time of a process (all its threads), in clock ticks.
-cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
-# Percent of one core that process $1 uses over $sample seconds.
-share() {
-  local before after
-  before=$(cpu_ticks "$1")
-  sleep "$sample"
-  after=$(cpu_ticks "$1")
-  awk -v d=$((after - before)) -v hz="$clock_ticks" -v s="$sample" 'BEGIN { printf "%.1f", 100 * d / (hz * s) }'
-}
+orv_start_xvfb "$work"
+sound="sound on, into a null sink"
+mute=()
+if ! orv_start_null_sink "$work/sound" 2>"$work/sound.err"; then
+  sound="muted: $(head -1 "$work/sound.err")"
+  mute=(--mute)
+fi
 press() { xdotool windowfocus --sync "$window" 2>/dev/null || true; xdotool key "$@"; }
 
 # ---- The game ----
-mkdir "$work/game"
-cp "$game" "$work/game/"
-while read -r name; do cp "$build/data/$name" "$work/game/"; done <"$build/data-files.txt"
-(cd "$work/game" && exec ./orvantis --mute) >"$work/game.out" 2>"$work/game.err" &
+orv_game_folder "$build" "$work/game"
+(cd "$work/game" && exec ./orvantis "${mute[@]}") >"$work/game.out" 2>"$work/game.err" &
 game_pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Orvantis$' | head -1)
+window=$(orv_game_window)
 # A key skips the intro at its next note; the menu ignores Space.
 sleep 3
 for _ in 1 2 3; do press space; sleep 1; done
 sleep 3  # the wipe and the menu's rings
-menu=$(share "$game_pid")
+menu=$(orv_cpu_share "$game_pid" $((4 * sample)))
 
 press Return  # play
 sleep 2
 press space   # the lives message
 sleep 1
-playing=$(share "$game_pid")
+playing=$(orv_cpu_share "$game_pid" "$sample")
 
 # The player at work: the ship swept left and right with an arrow held
 # (the fast auto-repeat), a shot fired at every turn.
@@ -109,7 +98,7 @@ sweep() {
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 sweep &
 player_pid=$!
-active=$(share "$game_pid")
+active=$(orv_cpu_share "$game_pid" "$sample")
 wait "$player_pid" || true
 player_pid=""
 
@@ -126,7 +115,7 @@ floor_share() {
   "$floor" "$@" --seconds $((sample + 2)) >"$work/floor.out" &
   floor_pid=$!
   sleep 1
-  share "$floor_pid"
+  orv_cpu_share "$floor_pid" "$sample"
   wait "$floor_pid" || true
   floor_pid=""
 }
@@ -134,7 +123,7 @@ renderer_floor=$(floor_share)
 renderer_name=$(head -1 "$work/floor.out")
 surface_floor=$(floor_share --surface)
 
-echo "Xvfb 1920 x 1080, window 1280 x 960, $(nproc) cores; shares of one core:"
+echo "Xvfb 1920 x 1080, window 1280 x 960, $sound, $(nproc) cores; shares of one core:"
 printf '  %-42s %6s %%\n' \
   "menu, waiting for a key:" "$menu" \
   "a game, the player idle:" "$playing" \
@@ -145,6 +134,7 @@ awk -v k="$peak_kib" 'BEGIN { printf "peak memory of the game (maximum resident 
 if [ -n "${ORV_FIGURES_VALUES:-}" ]; then
   printf '%s\n' "menu=$menu" "playing=$playing" "active=$active" "renderer_floor=$renderer_floor" \
     "renderer_name=${renderer_name#renderer }" "surface_floor=$surface_floor" "peak_kib=$peak_kib" \
+    "sound=\"$sound\"" \
     >"$ORV_FIGURES_VALUES"
 fi
 [ "$status" -eq 0 ] || echo "note: the game exited with status $status when its window was closed"

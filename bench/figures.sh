@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The project's figures in one run, each beside its goal:
 #   - the share of one core that the game takes while the menu waits and
-#     during a game, in a window under Xvfb, beside the floor of presenting
+#     during a game, in a window under Xvfb with its sound going to a
+#     PulseAudio null sink, beside the floor of presenting
 #     (bench/cpu_usage.sh);
+#   - key to sound in the menu, and dropouts of the sound, on an idle
+#     machine and with every core busy (bench/sound_latency.sh);
 #   - the time from the start to the menu with pacing off, and of a whole
 #     run, on the headless host (build/bench/headless_bench);
 #   - the headless replay speed of a whole recorded game, as a multiple of
@@ -12,7 +15,7 @@
 #
 #   bench/figures.sh [build-dir]       (default: build; build it first)
 #
-# It takes about a minute. ORV_SAMPLE_SECONDS sets the length of each CPU
+# It takes about two minutes. ORV_SAMPLE_SECONDS sets the length of each CPU
 # sample (default 5).
 
 set -euo pipefail
@@ -30,6 +33,17 @@ echo "== CPU use in a window (the SDL host under Xvfb) =="
 ORV_FIGURES_VALUES="$work/cpu" bench/cpu_usage.sh "$build"
 # shellcheck disable=SC1091
 source "$work/cpu"
+echo
+
+echo "== Key to sound (the SDL host under Xvfb, into a PulseAudio null sink) =="
+key_idle_ms="" key_idle_dropouts="" key_busy_ms="" key_busy_dropouts=""
+if [ -x "$build/bench/sound_latency" ]; then
+  ORV_FIGURES_VALUES="$work/sound" bench/sound_latency.sh "$build" || true
+  # shellcheck disable=SC1091
+  [ ! -s "$work/sound" ] || source "$work/sound"
+else
+  echo "  not measured: $build/bench/sound_latency is missing (it needs libpulse-dev and libxtst-dev)"
+fi
 echo
 
 echo "== The program on the headless host =="
@@ -56,21 +70,29 @@ fi
 echo
 
 # ---- Against the goals ----
-verdict() { awk -v v="$1" -v goal="$2" -v below="$3" 'BEGIN {
-  if (v == "") print "not measured"; else if ((below && v + 0 < goal) || (!below && v + 0 >= goal)) print "met";
-  else print "NOT MET" }'; }
+# verdict VALUE GOAL HOW, HOW being below, at_most or at_least.
+verdict() { awk -v v="$1" -v goal="$2" -v how="$3" 'BEGIN {
+  if (v == "") { print "not measured"; exit }
+  met = how == "below" ? v + 0 < goal : how == "at_most" ? v + 0 <= goal : v + 0 >= goal
+  print met ? "met" : "NOT MET" }'; }
 row() { printf '  %-44s %-26s %-24s %s\n' "$@"; }
 peak_mib=$(awk -v k="$peak_kib" 'BEGIN { printf "%.1f", k / 1024 }')
 
 echo "== Against the goals =="
 row "figure" "measured" "goal" ""
-row "menu waiting for a key, share of one core" "$menu %" "under 2 %" "$(verdict "$menu" 2 1)"
+menu_verdict=$(verdict "$menu" 0.3 at_most)
+case $sound in muted*) menu_verdict="not measured with sound ($sound)" ;; esac
+row "menu waiting for a key, share of one core" "$menu %" "at most 0.3 %, sound on" "$menu_verdict"
+row "key to sound in the menu, median" "${key_idle_ms:-?} ms" "at most 10 ms" "$(verdict "$key_idle_ms" 10 at_most)"
+row "  the same, every core busy" "${key_busy_ms:-?} ms" "at most 10 ms" "$(verdict "$key_busy_ms" 10 at_most)"
+row "sound dropouts, idle / every core busy" "${key_idle_dropouts:-?} / ${key_busy_dropouts:-?}" \
+  "none under load" "$(verdict "$key_busy_dropouts" 0 at_most)"
 row "a game, the player idle" "$playing % (floor $surface_floor %)" "under 5 % on a desktop" "under Xvfb: beside the floor"
 row "a game, the player moving and firing" "$active % (floor $surface_floor %)" "under 5 % on a desktop" "under Xvfb: beside the floor"
 row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
-row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 0)"
-row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 1)"
-row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 1)"
-row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 1)"
+row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 at_least)"
+row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
+row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
+row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"
 echo "  The floor: a window of the same size that only presents a fresh frame 18 times a second"
 echo "  through its surface, as the game does without a GPU ($renderer_name through SDL's renderer: $renderer_floor %)."

@@ -16,9 +16,16 @@ ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils
+  libpulse-dev libxtst-dev
   dpkg-dev file desktop-file-utils appstream man-db
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
+
+# What bench/ needs besides: a sound server of its own and a load on every
+# core. Only the measuring scripts install these (orv_install_packages
+# "${ORV_BENCH_PACKAGES[@]}"), so that ./play never puts a second sound
+# server on a desktop that runs another.
+ORV_BENCH_PACKAGES=(pulseaudio pulseaudio-utils stress-ng)
 
 # What the packages are, for a system without apt-get.
 orv_say_what_is_needed() {
@@ -31,13 +38,15 @@ To build Orvantis you need:
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
-GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, dpkg-dev,
-file, desktop-file-utils, appstream and man-db.
+GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, the
+development files of libpulse and libXtst, dpkg-dev, file,
+desktop-file-utils, appstream and man-db.
 NEEDS
 }
 
 # Installs the packages named (default: all of ORV_PACKAGES) that are
 # missing.
+
 orv_install_packages() {
   local wanted=("$@")
   [ ${#wanted[@]} -eq 0 ] && wanted=("${ORV_PACKAGES[@]}")

@@ -1,12 +1,25 @@
 // The speaker on the SDL audio device. The audio thread pulls the queue's
 // entries from the speaker feed (which locks) and synthesises them; the
 // synthesiser itself is touched by the audio thread only.
+//
+// A silent speaker costs nothing: once the speaker is at rest and nothing
+// is queued, the callback sleeps in the feed until the machine queues an
+// entry, and the audio thread with it. (SDL's own pause would not do: a
+// paused device goes on sending silence at the full rate.) The device runs
+// dry meanwhile, which is silence too; the entry that wakes the callback
+// starts its next buffer, which the device plays at once. So it goes with
+// SDL's PulseAudio driver, which SDL takes wherever a PulseAudio server
+// answers (PipeWire's too): the server holds a stream that ran dry and
+// plays its next data at once. With the other drivers the callback plays
+// on: ALSA, for one, takes a device that ran dry for a fault and says so
+// on standard error.
 
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
 
 #include <iostream>
+#include <string_view>
 
 #include "platform/sdl/output_level.h"
 #include "platform/sound/sound.h"
@@ -17,25 +30,23 @@ namespace orv {
 namespace {
 
 constexpr int kSampleRate = 48000;
-// About 21 ms at 48 kHz: short enough that StopSound is heard at once,
-// long enough that an idle machine never underruns.
-constexpr int kBufferSamples = 1024;
 
 class SdlAudioDevice : public SdlAudio {
  public:
   ~SdlAudioDevice() override {
+    if (feed_) feed_->StopWaits();               // a sleeping callback returns
     if (device_) SDL_CloseAudioDevice(device_);  // waits for the callback to end
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
-  bool Start(SoundQueue& queue, std::shared_ptr<OutputLevel> level) {
+  bool Start(SoundQueue& queue, std::shared_ptr<OutputLevel> level, int buffer_samples) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
-    want.samples = kBufferSamples;
+    want.samples = static_cast<Uint16>(buffer_samples);
     want.callback = &SdlAudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -46,6 +57,8 @@ class SdlAudioDevice : public SdlAudio {
     speaker_ = std::make_unique<Speaker>(have.freq, SpeakerLevel(kDefaultVolume));
     level_ = std::move(level);
     feed_ = queue.ConnectSpeaker();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    rests_ = driver && std::string_view(driver) == "pulseaudio";
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
@@ -55,7 +68,8 @@ class SdlAudioDevice : public SdlAudio {
     auto* audio = static_cast<SdlAudioDevice*>(self);
     float* samples = reinterpret_cast<float*>(stream);
     const int count = bytes / static_cast<int>(sizeof(float));
-    audio->speaker_->Play(*audio->feed_, samples, count);
+    if (audio->rests_) audio->speaker_->PlayOrRest(*audio->feed_, samples, count);
+    else audio->speaker_->Play(*audio->feed_, samples, count);
     audio->level_->Apply(samples, count);
   }
 
@@ -64,13 +78,15 @@ class SdlAudioDevice : public SdlAudio {
   std::shared_ptr<OutputLevel> level_;
   SDL_AudioDeviceID device_ = 0;
   bool subsystem_ = false;
+  bool rests_ = false;  // stops while the speaker is at rest
 };
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, std::shared_ptr<OutputLevel> level) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, std::shared_ptr<OutputLevel> level,
+                                         int buffer_samples) {
   auto audio = std::make_unique<SdlAudioDevice>();
-  if (!audio->Start(queue, std::move(level))) {
+  if (!audio->Start(queue, std::move(level), buffer_samples)) {
     std::cerr << "orvantis: no sound: " << SDL_GetError() << "\n";
     return nullptr;
   }

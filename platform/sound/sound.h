@@ -10,6 +10,7 @@
 // The speaker on the host's audio thread plays the same entries through a
 // SpeakerFeed of its own, back to back, each for its exact duration.
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -56,6 +57,13 @@ class SpeakerFeed {
   int Take(int sample_rate, int max_samples, double& frequency);
   size_t size();
 
+  // For an audio thread whose speaker is at rest: sleeps until an entry is
+  // queued (Push wakes it) or StopWaits is called; at once when entries
+  // are queued already.
+  void WaitForEntries();
+  // Ends the waits, now and from then on: the audio device is closing.
+  void StopWaits();
+
  private:
   // A feed that grows past this has a speaker that does not keep up (a
   // stalled device): the oldest entries are dropped.
@@ -65,6 +73,8 @@ class SpeakerFeed {
     int ticks;
   };
   std::mutex mutex_;
+  std::condition_variable pushed_;
+  bool waits_stopped_ = false;
   std::deque<Item> items_;
   // Progress into the first item, in timer periods times the sample rate,
   // so that durations stay exact at any sample rate.

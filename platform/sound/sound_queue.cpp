@@ -20,12 +20,15 @@ Nanos QueueTicksToNanos(int64_t ticks) {
 // ---- The speaker's feed ----
 
 void SpeakerFeed::Push(double frequency, int ticks) {
-  std::lock_guard lock(mutex_);
-  items_.push_back({frequency, ticks});
-  while (items_.size() > kLimit) {
-    items_.pop_front();
-    position_ = 0;
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back({frequency, ticks});
+    while (items_.size() > kLimit) {
+      items_.pop_front();
+      position_ = 0;
+    }
   }
+  pushed_.notify_one();
 }
 
 void SpeakerFeed::Clear() {
@@ -37,6 +40,19 @@ void SpeakerFeed::Clear() {
 size_t SpeakerFeed::size() {
   std::lock_guard lock(mutex_);
   return items_.size();
+}
+
+void SpeakerFeed::WaitForEntries() {
+  std::unique_lock lock(mutex_);
+  pushed_.wait(lock, [this] { return waits_stopped_ || !items_.empty(); });
+}
+
+void SpeakerFeed::StopWaits() {
+  {
+    std::lock_guard lock(mutex_);
+    waits_stopped_ = true;
+  }
+  pushed_.notify_all();
 }
 
 int SpeakerFeed::Take(int sample_rate, int max_samples, double& frequency) {

@@ -27,6 +27,10 @@ constexpr double kHighestHarmonic = 16000;
 constexpr double kFadeSeconds = 0.001;
 constexpr double kHighPassHz = 120;
 constexpr double kLowPassHz = 4000;
+// At rest when every filter state is below this: -120 dB of full scale,
+// a thirtieth of the smallest step of a 16-bit sample. The filters' tail
+// gets there about 15 ms after a tone.
+constexpr double kRestLevel = 1e-6;
 
 using Table = std::array<float, kTableSize + 1>;  // the last repeats the first
 
@@ -134,6 +138,18 @@ void Speaker::Render(float* out, int count, double frequency) {
   // are slow on many processors.
   for (double* state : {&hp_in_, &hp_out_, &lp_x1_, &lp_x2_, &lp_y1_, &lp_y2_})
     if (std::abs(*state) < 1e-20) *state = 0;
+}
+
+bool Speaker::AtRest() const {
+  if (gain_ > 0 || target_gain_ > 0) return false;
+  for (double state : {hp_in_, hp_out_, lp_x1_, lp_x2_, lp_y1_, lp_y2_})
+    if (std::abs(state) >= kRestLevel) return false;
+  return true;
+}
+
+void Speaker::PlayOrRest(SpeakerFeed& feed, float* out, int count) {
+  if (AtRest()) feed.WaitForEntries();
+  Play(feed, out, count);
 }
 
 void Speaker::Play(SpeakerFeed& feed, float* out, int count) {

@@ -5,7 +5,9 @@
 // that stay well below the sample rate's limit, so high notes do not alias
 // into a whistle). Tones fade in and out over a millisecond, so their
 // edges do not click, and a gentle speaker-like filter (high-pass near
-// 120 Hz, low-pass near 4 kHz) rounds the sound off.
+// 120 Hz, low-pass near 4 kHz) rounds the sound off. Once a tone and the
+// filters' tail have died away the speaker is at rest, and an audio device
+// may stop until the next entry comes.
 //
 // Host-free: both hosts and the WAV renderer use it.
 
@@ -35,6 +37,17 @@ class Speaker {
   // Renders `count` samples of what the feed has queued, taking its
   // entries as they are played.
   void Play(SpeakerFeed& feed, float* out, int count);
+
+  // As Play, for an audio device's callback: while the speaker is at rest
+  // and nothing is queued, it first sleeps until an entry is queued (or the
+  // feed's waits are stopped), so a silent device costs nothing. The entry
+  // that wakes it starts at out[0].
+  void PlayOrRest(SpeakerFeed& feed, float* out, int count);
+
+  // No tone sounds or fades, and what is left in the filters is far below
+  // the smallest step of a 16-bit sample: stopping here, and going on
+  // later, cannot be heard.
+  bool AtRest() const;
 
  private:
   void SetTone(double frequency);

@@ -1,16 +1,21 @@
-// The speaker's sound: pitch, band limit, fades and level, the feed that
-// the audio thread plays from, and WAV files of what was played.
+// The speaker's sound: pitch, band limit, fades and level, coming to rest
+// and going on from there, the feed that the audio thread plays from, and
+// WAV files of what was played.
 
 #include <gtest/gtest.h>
 
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <numbers>
+#include <thread>
 #include <vector>
 
+#include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
 #include "tests/support/rig.h"
 #include "tests/support/temp_dir.h"
@@ -131,6 +136,116 @@ TEST(SpeakerTest, TonesFadeInAndOutAtAComfortableLevel) {
   // Volume scales the level, and 0 is silent.
   EXPECT_DOUBLE_EQ(SpeakerLevel(100), 2 * SpeakerLevel(50));
   EXPECT_EQ(SpeakerLevel(0), 0);
+}
+
+// Renders silence in runs of a millisecond until the speaker is at rest;
+// returns how many samples that took (at most a second's worth).
+int RenderUntilAtRest(Speaker& speaker, std::vector<float>* out = nullptr) {
+  const int run = speaker.sample_rate() / 1000;
+  std::vector<float> silence(run);
+  int samples = 0;
+  while (!speaker.AtRest() && samples < speaker.sample_rate()) {
+    speaker.Render(silence.data(), run, 0);
+    if (out) out->insert(out->end(), silence.begin(), silence.end());
+    samples += run;
+  }
+  return samples;
+}
+
+TEST(SpeakerTest, ComesToRestSoonAfterATone) {
+  const int rate = 48000;
+  // The lowest and the highest tones the game plays, and one between, at
+  // the loudest level.
+  for (double frequency : {37.0, 437.0, 7902.0}) {
+    SCOPED_TRACE(frequency);
+    Speaker speaker(rate, SpeakerLevel(100));
+    EXPECT_TRUE(speaker.AtRest());
+    std::vector<float> tone(rate / 10);
+    speaker.Render(tone.data(), static_cast<int>(tone.size()), frequency);
+    EXPECT_FALSE(speaker.AtRest());
+    const int samples = RenderUntilAtRest(speaker);
+    EXPECT_GT(samples, rate / 1000);  // not before the tone has faded out
+    EXPECT_LT(samples, rate / 40);    // the filters' tail is short
+    // What a device that played on would still play is far below the
+    // smallest step of a 16-bit sample.
+    std::vector<float> after(rate);
+    speaker.Render(after.data(), rate, 0);
+    for (float x : after) ASSERT_LT(std::abs(x), 1.0f / 65536);
+    EXPECT_TRUE(speaker.AtRest());
+  }
+}
+
+TEST(SpeakerTest, GoesOnFromRestAsIfItHadPlayedOn) {
+  // One speaker stops at rest, as a silent device does; the other plays
+  // half a second more of silence. The next tone starts the same on both,
+  // its fade-in and first cycles included: no click, nothing cut off.
+  const int rate = 48000;
+  Speaker stopped(rate, SpeakerLevel(100)), played_on(rate, SpeakerLevel(100));
+  std::vector<float> tone(rate / 10);
+  for (Speaker* speaker : {&stopped, &played_on}) {
+    speaker->Render(tone.data(), static_cast<int>(tone.size()), 437);
+    RenderUntilAtRest(*speaker);
+  }
+  std::vector<float> silence(rate / 2);
+  played_on.Render(silence.data(), static_cast<int>(silence.size()), 0);
+
+  std::vector<float> after_stop(rate / 20), after_silence(rate / 20);
+  stopped.Render(after_stop.data(), static_cast<int>(after_stop.size()), 660);
+  played_on.Render(after_silence.data(), static_cast<int>(after_silence.size()), 660);
+  EXPECT_NE(after_stop[0], 0);  // the fade-in starts at the first sample
+  for (size_t i = 0; i < after_stop.size(); ++i) ASSERT_NEAR(after_stop[i], after_silence[i], 1e-5) << i;
+}
+
+TEST(SpeakerFeedTest, ARestingSpeakerSleepsUntilAnEntryAndStartsItAtOnce) {
+  const int rate = 48000, count = 1024;
+  Speaker speaker(rate, SpeakerLevel(kDefaultVolume));
+  SpeakerFeed feed;
+  std::vector<float> out(count, 1.0f);
+  std::atomic<bool> played = false;
+  std::thread audio([&] {
+    speaker.PlayOrRest(feed, out.data(), count);
+    played = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(played);  // nothing is queued: it sleeps
+  feed.Push(440, 20);    // 34 ms, longer than the buffer
+  audio.join();
+
+  // As on a new speaker that plays the tone from its first sample.
+  Speaker fresh(rate, SpeakerLevel(kDefaultVolume));
+  std::vector<float> expected(count);
+  fresh.Render(expected.data(), count, 440);
+  EXPECT_EQ(out, expected);
+}
+
+TEST(SpeakerFeedTest, ASpeakerThatIsNotAtRestPlaysOn) {
+  // A tone's tail sounds on with nothing queued; a speaker at rest with an
+  // entry queued plays it. Neither waits (a wait would hang the test).
+  const int rate = 48000, count = 256;
+  Speaker speaker(rate, SpeakerLevel(kDefaultVolume));
+  SpeakerFeed feed;
+  std::vector<float> out(count);
+  speaker.Render(out.data(), count, 440);
+  speaker.PlayOrRest(feed, out.data(), count);
+  EXPECT_NE(out[0], 0);
+  RenderUntilAtRest(speaker);
+  feed.Push(440, 20);
+  speaker.PlayOrRest(feed, out.data(), count);
+  EXPECT_FALSE(speaker.AtRest());
+}
+
+TEST(SpeakerFeedTest, StoppingTheWaitsWakesASleepingSpeakerForGood) {
+  // The device closing: its callback must return, now and afterwards.
+  const int rate = 48000, count = 256;
+  Speaker speaker(rate, SpeakerLevel(kDefaultVolume));
+  SpeakerFeed feed;
+  std::vector<float> out(count, 1.0f);
+  std::thread audio([&] { speaker.PlayOrRest(feed, out.data(), count); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  feed.StopWaits();
+  audio.join();
+  EXPECT_EQ(out, std::vector<float>(count, 0.0f));  // silence
+  speaker.PlayOrRest(feed, out.data(), count);
 }
 
 TEST(SpeakerFeedTest, PlaysEntriesBackToBackForTheirExactDurations) {
