@@ -10,6 +10,10 @@ ORV_PACKAGES=(
   libclang-rt-14-dev
 )
 
+# What ./check needs besides for the browser build and its test in a
+# real browser; ./play never installs these.
+ORV_WEB_PACKAGES=(emscripten chromium python3-websocket)
+
 orv_install_packages() {
   local missing=()
   local p

@@ -89,7 +89,8 @@ constexpr KeyboardKey kKeys[] = {
 // Usage -> index into kKeys + 1 (0: no such key).
 constexpr auto kByUsage = [] {
   std::array<uint8_t, 256> index{};
-  for (size_t i = 0; i < std::size(kKeys); ++i) index[kKeys[i].usage] = static_cast<uint8_t>(i + 1);
+  for (size_t i = 0; i < std::size(kKeys); ++i)
+    index[kKeys[i].usage] = static_cast<uint8_t>(i + 1);
   return index;
 }();
 
