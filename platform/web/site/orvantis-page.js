@@ -27,13 +27,13 @@ var Orvantis = (function () {
   let audio = null;
   let sound = 0;         // the program's sample block
   let storageOk = true;
-  let syncing = false, syncAgain = false;
+  let syncAgain = false;
   const held = new Set();  // codes held down, for the chords and the blur
 
   // What the page shows and knows, for the page's tests and benchmarks.
   const status = {
     frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
-    storage: "pending", synced: 0, written: [],
+    storage: "pending", synced: 0, syncing: false, written: [], sound: false,
   };
 
   function push(event) {
@@ -235,13 +235,13 @@ var Orvantis = (function () {
   // Writes the player's folder to IndexedDB, in one transaction.
   function persist() {
     if (!storageOk) return;
-    if (syncing) {
+    if (status.syncing) {
       syncAgain = true;
       return;
     }
-    syncing = true;
+    status.syncing = true;
     FS.syncfs(false, (error) => {
-      syncing = false;
+      status.syncing = false;
       if (error) storageRefused();
       else status.synced++;
       if (syncAgain) {
