@@ -9,7 +9,9 @@ intro, Enter starts a game, Space closes the first message, Esc ends it,
 a name goes into a blank hall of fame; the hall of fame survives a reload;
 the run, recorded in the page, replays natively (orvantis --replay FILE
 --headless) to the same files and closing screen; on an emulated touch
-screen the on-screen buttons start a game. Exits 77 (skipped) with the
+screen the on-screen buttons start a game; where the browser refuses
+storage the page says that scores will not be kept and the game plays.
+Exits 77 (skipped) with the
 reason when the site is not built or no browser can start."""
 
 import base64
@@ -122,14 +124,21 @@ def play_a_recorded_game(run):
     check(run.status("sound"), "the first key did not start the sound")
     run.press("Enter", "Enter", "the menu")           # play
     run.press("Space", " ", "the first message")      # closes "You have 3 lives"
+    run.page.wait_for("Orvantis.status.soundPeak > 0.01", 5, "the speaker to sound")
     time.sleep(5)
     run.press("Escape", "Escape", "the game", wait=False)
     run.type_name("Player")
     run.press("Enter", "Enter", "the name")
+    # The page does not scroll on the game's keys: their default is prevented.
+    run.page.evaluate("window.addEventListener('keydown', (e) => {"
+                      " window.orvPrevented = e.defaultPrevented; }) || true")
     run.press("ArrowUp", "ArrowUp", "the menu again")  # quit
+    check(run.page.evaluate("window.orvPrevented === true"), "the arrow scrolled the page")
     run.press("Enter", "Enter", "the menu's quit")
     run.press("Space", " ", "the credits")
     run.page.wait_for("Orvantis.status.ended", 30, "the end of the program")
+    # A silent speaker costs nothing: the audio is stopped.
+    run.page.wait_for("Orvantis.audioState() == 'suspended'", 5, "the silent audio to stop")
     check(run.page.evaluate("!document.getElementById('again').hidden"), "no way to play again")
     check(run.page.evaluate("document.getElementById('download').href.startsWith('blob:')"),
           "the recording is not offered for download")
@@ -181,6 +190,18 @@ def touch_starts_a_game(page, url):
     tap("Escape", "the game", wait=False)
 
 
+def refused_storage_still_plays(page, url):
+    page.call("Page.addScriptToEvaluateOnNewDocument",
+              source="Object.defineProperty(window, 'indexedDB', {get: () => undefined});")
+    run = PageRun(page, url)
+    run.open()
+    loading_screen(run)
+    check(run.status("storage") == "refused", "storage was not refused")
+    check("scores will not be kept" in page.evaluate(
+        "(() => { const s = document.getElementById('storage');"
+        " return s.hidden ? '' : s.textContent; })()"), "the page does not say so")
+
+
 def main():
     site, native, data = (os.path.abspath(a) for a in sys.argv[1:4])
     if not os.path.exists(os.path.join(site, "orvantis.wasm")):
@@ -230,6 +251,7 @@ def main():
                 check(f.read() == bytes_, "the native replay wrote another %s" % name)
 
         touch_starts_a_game(page, server.url)
+        refused_storage_still_plays(page, server.url)
         page.close()
     finally:
         browser.close()

@@ -34,6 +34,7 @@ var Orvantis = (function () {
   const status = {
     frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
     storage: "pending", synced: 0, syncing: false, written: [], sound: false,
+    soundBlocks: 0, soundPeak: 0,
   };
 
   function push(event) {
@@ -193,8 +194,11 @@ var Orvantis = (function () {
     if (!sound) return;
     const node = audio.createScriptProcessor(SOUND_FRAMES, 0, 1);
     node.onaudioprocess = (e) => {
+      status.soundBlocks++;
       const resting = Module._orv_sound_render(host);
-      e.outputBuffer.getChannelData(0).set(HEAPF32.subarray(sound >> 2, (sound >> 2) + SOUND_FRAMES));
+      const block = HEAPF32.subarray(sound >> 2, (sound >> 2) + SOUND_FRAMES);
+      e.outputBuffer.getChannelData(0).set(block);
+      if (!resting) status.soundPeak = Math.max(status.soundPeak, Math.abs(block[0]), Math.abs(block[SOUND_FRAMES >> 1]));
       // A silent speaker costs nothing: the audio stops until sound is wanted.
       if (resting && audio.state === "running") audio.suspend();
     };
@@ -326,6 +330,7 @@ var Orvantis = (function () {
       });
     },
     show,
+    audioState: () => (audio ? audio.state : "none"),
     soundWanted() { if (audio && audio.state === "suspended") audio.resume(); },
     recordAsked: () => recording,
     fileWritten(name, kept) {
