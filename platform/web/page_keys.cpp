@@ -7,6 +7,7 @@
 
 #include "platform/display/cp437.h"
 #include "platform/input/keyboard_keys.h"
+#include "platform/input/scan_codes.h"
 
 namespace orv {
 
@@ -59,11 +60,16 @@ void AppendTypedText(std::string_view utf8, std::vector<HostEvent>& out) {
     i += length;
     const std::optional<uint8_t> c = TypedCharacter(one);
     if (!c) continue;
+    // The machine gives a letter the case of its own Shift state: a
+    // capital comes with the left Shift held around it.
+    const bool capital = *c >= 'A' && *c <= 'Z';
+    if (capital) out.push_back(Event(true, scan::kLeftShift, false));
     HostEvent down = Event(true, 0, false);
     down.has_character = true;
     down.character = *c;
     out.push_back(down);
     out.push_back(Event(false, 0, false));
+    if (capital) out.push_back(Event(false, scan::kLeftShift, false));
   }
 }
 

@@ -30,8 +30,9 @@ void TranslatePageKey(const PageKey& key, std::vector<HostEvent>& out);
 
 // Text that a device's keyboard typed without key events of its own (a
 // phone's, into the page's text field): each character pressed and
-// released on scan code 0, which no key slot is defined on. Characters
-// code page 437 lacks are left out.
+// released on scan code 0, which no key slot is defined on, a capital
+// letter with the left Shift held around it (the machine takes the case
+// of letters from its Shift). Characters code page 437 lacks are left out.
 void AppendTypedText(std::string_view utf8, std::vector<HostEvent>& out);
 
 }  // namespace orv

@@ -9,7 +9,8 @@ intro, Enter starts a game, Space closes the first message, Esc ends it,
 a name goes into a blank hall of fame; the hall of fame survives a reload;
 the run, recorded in the page, replays natively (orvantis --replay FILE
 --headless) to the same files and closing screen; on an emulated touch
-screen the on-screen buttons start a game; where the browser refuses
+screen the on-screen buttons start a game and a name typed on the device's
+keyboard goes into the hall of fame; where the browser refuses
 storage the page says that scores will not be kept and the game plays.
 Exits 77 (skipped) with the
 reason when the site is not built or no browser can start."""
@@ -74,7 +75,8 @@ class PageRun:
 
     def wait_for_key_wait(self, what):
         time.sleep(0.15)
-        self.page.wait_for("Orvantis.status.waitingForKey", 20, "the game to wait for a key (%s)" % what)
+        self.page.wait_for("Orvantis.status.waitingForKey", 20,
+                           "the game to wait for a key (%s)" % what)
 
     def press(self, code, key, what, wait=True):
         if wait:
@@ -189,6 +191,23 @@ def touch_starts_a_game(page, url):
     check(moving > 10, "no game runs after the touch buttons: %d frames in 1.5 s" % moving)
     tap("Escape", "the game", wait=False)
 
+    # The name, typed on the device's keyboard: text that comes without key
+    # events, as a phone's keyboard sends it; its capital stays one.
+    run.wait_for_key_wait("the name")
+    keyboard = page.evaluate("(() => { const r = document.getElementById('keyboard')"
+                             ".getBoundingClientRect();"
+                             " return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    page.tap(*keyboard)
+    check(page.evaluate("document.activeElement.id") == "typing",
+          "no text field for the device's keyboard")
+    page.call("Input.insertText", text="Tap")
+    tap("Enter", "the name's end")
+    page.wait_for("Orvantis.status.synced > 1 && !Orvantis.status.syncing", 10,
+                  "the name to be kept")
+    check(b" 7056  9409  12544 " in run.file("/player/highscre.dat"),  # T, a, p squared
+          "the name typed on the device's keyboard is not in the hall of fame: %s"
+          % run.file("/player/highscre.dat")[:200])
+
 
 def refused_storage_still_plays(page, url):
     page.call("Page.addScriptToEvaluateOnNewDocument",
@@ -225,7 +244,8 @@ def main():
         loading_screen(run)
         check(run.status("storage") == "ok", "IndexedDB was refused: %s" % run.status("storage"))
         page.evaluate("new Promise((done, failed) => { FS.writeFile('/player/highscre.dat', %r);"
-                      " FS.syncfs(false, (e) => e ? failed(e) : done(true)); })" % BLANK_HALL_OF_FAME)
+                      " FS.syncfs(false, (e) => e ? failed(e) : done(true)); })"
+                      % BLANK_HALL_OF_FAME)
 
         play_a_recorded_game(run)
         end_text = run.status("endText")

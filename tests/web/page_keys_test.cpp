@@ -66,21 +66,29 @@ TEST(PageKeysTest, KeysGiveTheirPcKeyAndTheCharacterTheLayoutTypes) {
   }
 }
 
-TEST(PageKeysTest, TextOfADeviceKeyboardIsTypedOnScanCodeZero) {
+TEST(PageKeysTest, TextOfADeviceKeyboardIsTypedOnScanCodeZeroCapitalsShifted) {
   std::vector<HostEvent> events;
-  AppendTypedText("Zo\xC3\xAB\xE2\x82\xAC!",
-                  events);  // Zoë€!: the euro sign is not in the code page
-  const uint8_t typed[] = {'Z', 'o', 0x89, '!'};
-  ASSERT_EQ(events.size(), 2 * std::size(typed));
-  for (size_t i = 0; i < std::size(typed); ++i) {
-    const HostEvent& down = events[2 * i];
-    const HostEvent& up = events[2 * i + 1];
-    EXPECT_EQ(down.kind, HostEvent::Kind::KeyDown);
-    EXPECT_EQ(down.scan, 0);
-    EXPECT_TRUE(down.has_character);
-    EXPECT_EQ(down.character, typed[i]);
-    EXPECT_EQ(up.kind, HostEvent::Kind::KeyUp);
-    EXPECT_EQ(up.scan, 0);
+  AppendTypedText("Zo\xC3\xAB\xE2\x82\xAC!", events);  // Zoë€!: no euro sign in the code page
+  struct Expected {
+    HostEvent::Kind kind;
+    uint8_t scan;
+    std::optional<uint8_t> character;
+  };
+  const auto down = HostEvent::Kind::KeyDown, up = HostEvent::Kind::KeyUp;
+  const Expected expected[] = {
+      {down, 42, {}},   {down, 0, 'Z'}, {up, 0, {}}, {up, 42, {}},  {down, 0, 'o'}, {up, 0, {}},
+      {down, 0, 0x89},  {up, 0, {}},    {down, 0, '!'}, {up, 0, {}},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(events[i].kind, expected[i].kind);
+    EXPECT_EQ(events[i].scan, expected[i].scan);
+    EXPECT_FALSE(events[i].extended);
+    EXPECT_EQ(events[i].has_character, expected[i].character.has_value());
+    if (expected[i].character) {
+      EXPECT_EQ(events[i].character, *expected[i].character);
+    }
   }
 }
 

@@ -140,7 +140,8 @@ var Orvantis = (function () {
     const code = button.dataset.code;
     if (down) {
       firstInput();
-      if (button.setPointerCapture && e.pointerId !== undefined) button.setPointerCapture(e.pointerId);
+      if (button.setPointerCapture && e.pointerId !== undefined)
+        button.setPointerCapture(e.pointerId);
       if (held.has(code)) return;
       held.add(code);
       button.classList.add("held");
@@ -198,7 +199,9 @@ var Orvantis = (function () {
       const resting = Module._orv_sound_render(host);
       const block = HEAPF32.subarray(sound >> 2, (sound >> 2) + SOUND_FRAMES);
       e.outputBuffer.getChannelData(0).set(block);
-      if (!resting) status.soundPeak = Math.max(status.soundPeak, Math.abs(block[0]), Math.abs(block[SOUND_FRAMES >> 1]));
+      if (!resting)
+        status.soundPeak = Math.max(status.soundPeak, Math.abs(block[0]),
+                                    Math.abs(block[SOUND_FRAMES >> 1]));
       // A silent speaker costs nothing: the audio stops until sound is wanted.
       if (resting && audio.state === "running") audio.suspend();
     };
@@ -232,7 +235,8 @@ var Orvantis = (function () {
     storageOk = false;
     status.storage = "refused";
     const line = $("storage");
-    line.textContent = "This browser does not let the page keep files: the scores will not be kept.";
+    line.textContent =
+      "This browser does not let the page keep files: the scores will not be kept.";
     line.hidden = false;
   }
 
@@ -286,7 +290,10 @@ var Orvantis = (function () {
     canvas.addEventListener("pointerdown", () => { firstInput(); canvas.focus(); });
     window.addEventListener("resize", fit);
     document.addEventListener("fullscreenchange", fit);
-    $("fullscreen").addEventListener("click", (e) => { e.currentTarget.blur(); toggleFullscreen(); });
+    $("fullscreen").addEventListener("click", (e) => {
+      e.currentTarget.blur();
+      toggleFullscreen();
+    });
     $("again").addEventListener("click", () => location.reload());
     const record = $("record");
     record.checked = recording;
