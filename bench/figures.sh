@@ -11,7 +11,11 @@
 #   - the headless replay speed of a whole recorded game, as a multiple of
 #     real time (build/bench/replay_bench);
 #   - the peak memory (maximum resident set) in the window, of a headless
-#     run and of the headless replay.
+#     run and of the headless replay;
+#   - in the browser (headless chromium, when build-web/site/ is built):
+#     the time from opening the page to its first frame, and the share of
+#     one core of the tab's main thread in the menu and in a game
+#     (bench/web_figures.py).
 #
 #   bench/figures.sh [build-dir]       (default: build; build it first)
 #
@@ -69,6 +73,18 @@ else
 fi
 echo
 
+echo "== The browser build in headless chromium (bench/web_figures.py) =="
+web_first_frame="" web_menu="" web_playing=""
+python=$(command -v /usr/bin/python3 || command -v python3)
+if [ -f build-web/site/orvantis.wasm ] && command -v chromium >/dev/null; then
+  ORV_FIGURES_VALUES="$work/web" "$python" bench/web_figures.py build-web/site | sed 's/^/  /'
+  # shellcheck disable=SC1091
+  source "$work/web"
+else
+  echo "  not measured: build-web/site is missing (scripts/web.sh) or chromium is not installed"
+fi
+echo
+
 # ---- Against the goals ----
 # verdict VALUE GOAL HOW, HOW being below, at_most or at_least.
 verdict() { awk -v v="$1" -v goal="$2" -v how="$3" 'BEGIN {
@@ -94,5 +110,8 @@ row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
 row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"
+row "browser: page open to the first frame" "${web_first_frame:-?} ms" "under 1000 ms" "$(verdict "$web_first_frame" 1000 below)"
+row "browser: menu waiting, the tab's main thread" "${web_menu:-?} %" "near 0 (under 2 %)" "$(verdict "$web_menu" 2 below)"
+row "browser: a game, the player idle" "${web_playing:-?} %" "" ""
 echo "  The floor: a window of the same size that only presents a fresh frame 18 times a second"
 echo "  through its surface, as the game does without a GPU ($renderer_name through SDL's renderer: $renderer_floor %)."

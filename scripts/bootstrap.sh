@@ -47,6 +47,10 @@ NEEDS
 # Installs the packages named (default: all of ORV_PACKAGES) that are
 # missing.
 
+# What ./check needs besides for the browser build and its test in a
+# real browser; ./play never installs these.
+ORV_WEB_PACKAGES=(emscripten chromium python3-websocket)
+
 orv_install_packages() {
   local wanted=("$@")
   [ ${#wanted[@]} -eq 0 ] && wanted=("${ORV_PACKAGES[@]}")

@@ -112,14 +112,14 @@ bool PlainNameByte(char c) {
 }
 
 // A decimal number without leading zeros from 1 to `max`.
-std::optional<long> PositiveNumber(std::string_view text, long max) {
+std::optional<int64_t> PositiveNumber(std::string_view text, int64_t max) {
   if (text.empty() || text.size() > 10 || text[0] == '0') return std::nullopt;
-  long value = 0;
+  int64_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  return value <= max ? std::optional<long>(value) : std::nullopt;
+  return value <= max ? std::optional<int64_t>(value) : std::nullopt;
 }
 
 // The process that made the new file `name` (a plain file name), when it
@@ -129,12 +129,14 @@ std::optional<pid_t> WriterOf(std::string_view name) {
     return std::nullopt;
   name.remove_suffix(kNewFileEnd.size());
   const size_t count_dash = name.rfind('-');
-  if (count_dash == std::string_view::npos || !PositiveNumber(name.substr(count_dash + 1), 1L << 31))
+  if (count_dash == std::string_view::npos ||
+      !PositiveNumber(name.substr(count_dash + 1), int64_t{1} << 31))
     return std::nullopt;
   name = name.substr(0, count_dash);
   const size_t pid_dash = name.rfind('-');
   if (pid_dash == std::string_view::npos) return std::nullopt;
-  const std::optional<long> pid = PositiveNumber(name.substr(pid_dash + 1), (1L << 31) - 1);
+  const std::optional<int64_t> pid =
+      PositiveNumber(name.substr(pid_dash + 1), (int64_t{1} << 31) - 1);
   name = name.substr(0, pid_dash + 1);
   if (!pid || !name.ends_with(kNewFileMark) || name.size() == kNewFileMark.size())
     return std::nullopt;
@@ -293,7 +295,12 @@ FileStore::Creation FileStore::CreateNew(const std::string& name, const std::str
   // Put in place only while the name is free, without following a link
   // there; where the file system cannot rename so, a second link to the
   // new file does the same.
+#ifdef RENAME_NOREPLACE
   int placed = ::renameat2(AT_FDCWD, file.name().c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+#else
+  int placed = -1;  // the browser's file system: no such rename
+  errno = ENOSYS;
+#endif
   if (placed != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP))
     placed = ::link(file.name().c_str(), name.c_str());
   if (placed != 0) return errno == EEXIST ? Creation::Taken : Creation::Failed;

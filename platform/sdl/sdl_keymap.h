@@ -1,19 +1,16 @@
 #pragma once
 // The keyboard as the machine sees it: SDL's scancodes (the physical key,
 // whatever the layout) as PC scan codes of set 1, with the extended prefix
-// the key sends first on a PC keyboard.
+// the key sends first on a PC keyboard, from the table of keyboard keys
+// that every host shares.
 
 #include <SDL_scancode.h>
 
-#include <cstdint>
 #include <optional>
 
-namespace orv {
+#include "platform/input/keyboard_keys.h"
 
-struct PcKey {
-  uint8_t scan;
-  bool extended;
-};
+namespace orv {
 
 // None for keys a PC keyboard of the period has not (and for F11 and F12,
 // which are the window's own keys and never reach the program).

@@ -1,0 +1,66 @@
+// Orvantis in the browser: the page's host, the machine and the program's
+// shared state on the files the page laid out, recorded when the page asks.
+//
+// Before main the page has put the shipped data into the game's folder and
+// read the player's folder back from the browser's storage; the player's
+// files are laid over the shipped ones here.
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/journal/recorder.h"
+#include "platform/machine/machine.h"
+#include "platform/web/player_files.h"
+#include "platform/web/web_host.h"
+#include "program/program.h"
+
+namespace {
+
+constexpr const char* kGameFolder = "/game";
+constexpr const char* kPlayerFolder = "/player";
+// Where the page finds a recording to offer as a download.
+constexpr const char* kRecording = "/recording/orvantis.rec";
+
+void RunGame(orv::Machine& machine) {
+  orv::SharedState state(machine);
+  orv::RunProgram(state);
+}
+
+}  // namespace
+
+int main() {
+  orv::LayPlayerFilesOver(kPlayerFolder, kGameFolder);
+  std::filesystem::current_path(kGameFolder);
+  std::unique_ptr<orv::WebHost> host = orv::WebHost::Create();
+  std::unique_ptr<orv::Recorder> recorder;
+  if (host->RecordAsked()) {
+    try {
+      std::filesystem::create_directories(std::filesystem::path(kRecording).parent_path());
+      recorder = std::make_unique<orv::Recorder>(kRecording);
+    } catch (const std::exception& e) {
+      host->Tell(std::string("cannot record: ").append(e.what()));
+    }
+  }
+  orv::Journal live;
+  orv::Journal& inner = recorder ? *recorder : live;
+  inner.files().OnFileNotFound([&](const std::string& notice) { host->Tell(notice); });
+  orv::KeepingJournal journal(inner, kPlayerFolder, [&](const std::string& name, bool kept) {
+    host->FileWritten(name, kept);
+  });
+  try {
+    orv::Machine machine(*host, &journal);
+    try {
+      RunGame(machine);
+    } catch (const orv::ProgramEnd&) {
+      host->ProgramEnded(machine.display());
+    }
+  } catch (const std::exception& e) {
+    host->Tell(e.what());
+    return 1;
+  }
+  if (recorder && !recorder->error().empty())
+    host->Tell(std::string("the recording is incomplete: ").append(recorder->error()));
+  return 0;
+}

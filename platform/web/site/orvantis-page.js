@@ -1,0 +1,357 @@
+// The browser's side of the game: the page's events queued for the
+// program, its frames drawn on the canvas, the PC speaker through Web
+// Audio, the player's files kept in IndexedDB, the recording offered as a
+// download. The program (orvantis.js) calls the functions of `Orvantis`;
+// keys go to it by their KeyboardEvent names, which it looks up in the
+// table of keyboard keys it shares with the desktop's host.
+"use strict";
+
+var Orvantis = (function () {
+  const PLAYER_FOLDER = "/player";
+  const RECORDING = "/recording/orvantis.rec";
+  const SOUND_FRAMES = 1024;  // about 21 ms a block at 48 kHz
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  const notice = $("notice");
+  const params = new URLSearchParams(location.search);
+  const recording = params.get("record") === "1";
+
+  const queue = [];
+  let wake = null;       // ends a wait that ends on input
+  let host = 0;          // the program's host, for the sound's calls
+  let image = null;
+  let drawPending = false;
+  let started = false;   // the first key or click came: sound may start
+  let audio = null;
+  let sound = 0;         // the program's sample block
+  let storageOk = true;
+  let syncAgain = false;
+  const held = new Set();  // codes held down, for the chords and the blur
+
+  // What the page shows and knows, for the page's tests and benchmarks.
+  const status = {
+    frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
+    storage: "pending", synced: 0, syncing: false, written: [], sound: false,
+    soundBlocks: 0, soundPeak: 0,
+  };
+
+  function push(event) {
+    queue.push(event);
+    if (wake) wake();
+  }
+
+  function say(text, attention) {
+    notice.textContent = text;
+    notice.classList.toggle("attention", !!attention);
+  }
+
+  // ---- The screen: the latest frame, drawn at the next display frame ----
+  function show(pixels, width, height) {
+    if (!image || image.width !== width || image.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      image = context.createImageData(width, height);
+      fit();
+    }
+    image.data.set(pixels);
+    if (!drawPending) {
+      drawPending = true;
+      requestAnimationFrame(draw);
+    }
+  }
+
+  function draw() {
+    drawPending = false;
+    context.putImageData(image, 0, 0);
+    if (status.frames++ === 0) status.firstFrameAt = performance.now();
+  }
+
+  // The picture at 4:3 as large as the room beside the controls allows.
+  function fit() {
+    const box = $("screen-box");
+    const w = box.clientWidth, h = box.clientHeight;
+    const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
+    canvas.style.width = width + "px";
+    canvas.style.height = Math.floor(width * 3 / 4) + "px";
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+      return;
+    }
+    const page = document.documentElement;
+    if (!page.requestFullscreen) return;
+    page.requestFullscreen().then(() => {
+      // Where the browser allows, Esc and the browser's shortcuts reach the game.
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
+    }).catch(() => {});
+  }
+
+  // ---- Keys ----
+  function isControl(target) {
+    return target && target !== typing && /^(INPUT|BUTTON|A|SELECT|TEXTAREA)$/.test(target.tagName);
+  }
+
+  function keyEvent(kind, e) {
+    return { kind, code: e.code, key: e.key, chord: e.ctrlKey || held.has("AltLeft") };
+  }
+
+  function onKeyDown(e) {
+    if (isControl(e.target)) return;
+    if (e.code === "F11") {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    firstInput();
+    // A device's keyboard that tells no key: its text comes as input.
+    if (e.target === typing && (e.key === "Unidentified" || e.keyCode === 229)) return;
+    // Keep the browser's own reload and its developer tools.
+    if (e.code === "F5" || e.code === "F12") return;
+    e.preventDefault();
+    if (e.repeat || status.ended) return;  // the machine repeats keys itself
+    held.add(e.code);
+    push(keyEvent(1, e));
+  }
+
+  function onKeyUp(e) {
+    if (isControl(e.target) || e.code === "F11") return;
+    if (!held.has(e.code)) return;
+    held.delete(e.code);
+    e.preventDefault();
+    push(keyEvent(2, e));
+  }
+
+  // Keys released while another window has the focus never come: none stays held.
+  function releaseAll() {
+    held.clear();
+    for (const b of document.querySelectorAll(".touch button.held")) b.classList.remove("held");
+    push({ kind: 3 });
+  }
+
+  // ---- Touch controls and the device's keyboard ----
+  const typing = $("typing");
+
+  function pressButton(button, down, e) {
+    e.preventDefault();
+    const code = button.dataset.code;
+    if (down) {
+      firstInput();
+      if (button.setPointerCapture && e.pointerId !== undefined)
+        button.setPointerCapture(e.pointerId);
+      if (held.has(code)) return;
+      held.add(code);
+      button.classList.add("held");
+      push({ kind: 1, code, key: "", chord: false });
+    } else if (held.has(code)) {
+      held.delete(code);
+      button.classList.remove("held");
+      push({ kind: 2, code, key: "", chord: false });
+    }
+  }
+
+  function setUpTouch() {
+    const touch = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
+    for (const part of document.querySelectorAll(".touch")) part.hidden = !touch;
+    for (const button of document.querySelectorAll(".touch button[data-code]")) {
+      button.addEventListener("pointerdown", (e) => pressButton(button, true, e));
+      for (const end of ["pointerup", "pointercancel", "lostpointercapture"])
+        button.addEventListener(end, (e) => pressButton(button, false, e));
+      button.addEventListener("contextmenu", (e) => e.preventDefault());
+    }
+    $("keyboard").addEventListener("click", () => {
+      firstInput();
+      typing.focus();
+    });
+    typing.addEventListener("input", () => {
+      if (typing.value) push({ kind: 4, key: typing.value });
+      typing.value = "";
+    });
+    // A phone's keyboard deletes without a key event of its own.
+    typing.addEventListener("beforeinput", (e) => {
+      if (e.inputType !== "deleteContentBackward") return;
+      e.preventDefault();
+      push({ kind: 1, code: "", key: "Backspace", chord: false });
+      push({ kind: 2, code: "", key: "Backspace", chord: false });
+    });
+  }
+
+  // ---- Sound: the program's speaker renders each block of Web Audio ----
+  function firstInput() {
+    if (started) return;
+    started = true;
+    say(recording ? "Recording this run." : "");
+    startSound();
+  }
+
+  function startSound() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context || !host || audio) return;
+    audio = new Context();
+    sound = Module._orv_sound_start(host, audio.sampleRate, SOUND_FRAMES);
+    if (!sound) return;
+    const node = audio.createScriptProcessor(SOUND_FRAMES, 0, 1);
+    node.onaudioprocess = (e) => {
+      status.soundBlocks++;
+      const resting = Module._orv_sound_render(host);
+      const block = HEAPF32.subarray(sound >> 2, (sound >> 2) + SOUND_FRAMES);
+      e.outputBuffer.getChannelData(0).set(block);
+      if (!resting)
+        status.soundPeak = Math.max(status.soundPeak, Math.abs(block[0]),
+                                    Math.abs(block[SOUND_FRAMES >> 1]));
+      // A silent speaker costs nothing: the audio stops until sound is wanted.
+      if (resting && audio.state === "running") audio.suspend();
+    };
+    node.connect(audio.destination);
+    status.sound = true;
+  }
+
+  // ---- The player's files: IndexedDB behind the player's folder ----
+  function mountPlayerFolder() {
+    FS.mkdir(PLAYER_FOLDER);
+    FS.mount(IDBFS, {}, PLAYER_FOLDER);
+    addRunDependency("player-files");
+    let done = false;
+    const ready = (error) => {
+      if (done) return;
+      done = true;
+      if (error) storageRefused();
+      else status.storage = "ok";
+      removeRunDependency("player-files");
+    };
+    try {
+      if (!window.indexedDB) throw new Error("no IndexedDB");
+      FS.syncfs(true, ready);
+    } catch (error) {
+      ready(error);
+    }
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
+
+  function storageRefused() {
+    storageOk = false;
+    status.storage = "refused";
+    const line = $("storage");
+    line.textContent =
+      "This browser does not let the page keep files: the scores will not be kept.";
+    line.hidden = false;
+  }
+
+  // Writes the player's folder to IndexedDB, in one transaction.
+  function persist() {
+    if (!storageOk) return;
+    if (status.syncing) {
+      syncAgain = true;
+      return;
+    }
+    status.syncing = true;
+    FS.syncfs(false, (error) => {
+      status.syncing = false;
+      if (error) storageRefused();
+      else status.synced++;
+      if (syncAgain) {
+        syncAgain = false;
+        persist();
+      }
+    });
+  }
+
+  // ---- The end ----
+  function ended(text) {
+    status.ended = true;
+    status.endText = text;
+    releaseAll();
+    say("The game has ended.");
+    if (recording) offerRecording();
+    const again = $("again");
+    again.hidden = false;
+    again.focus();
+  }
+
+  function offerRecording() {
+    try {
+      const bytes = FS.readFile(RECORDING);
+      const link = $("download");
+      link.href = URL.createObjectURL(new Blob([bytes], { type: "text/plain" }));
+      link.hidden = false;
+    } catch (error) {
+      console.warn("orvantis: no recording to offer: " + error);
+    }
+  }
+
+  function setUpPage() {
+    window.addEventListener("keydown", onKeyDown);
+    window.addEventListener("keyup", onKeyUp);
+    window.addEventListener("blur", releaseAll);
+    document.addEventListener("visibilitychange", () => { if (document.hidden) releaseAll(); });
+    canvas.addEventListener("pointerdown", () => { firstInput(); canvas.focus(); });
+    window.addEventListener("resize", fit);
+    document.addEventListener("fullscreenchange", fit);
+    $("fullscreen").addEventListener("click", (e) => {
+      e.currentTarget.blur();
+      toggleFullscreen();
+    });
+    $("again").addEventListener("click", () => location.reload());
+    const record = $("record");
+    record.checked = recording;
+    record.addEventListener("change", () => {
+      params.set("record", record.checked ? "1" : "0");
+      location.search = params.toString();
+    });
+    setUpTouch();
+    fit();
+    canvas.focus();
+  }
+
+  setUpPage();
+
+  return {
+    status,
+    recordingPath: RECORDING,
+    // ---- Called by the program ----
+    attach(pointer) {
+      host = pointer;
+      say(recording ? "Recording. Press a key or click to start."
+                    : "Press a key or click to start.", true);
+      if (started) startSound();
+    },
+    hasEvents: () => queue.length > 0,
+    takeEvent: () => queue.shift() || null,
+    wait(ms, mode) {
+      const onInput = mode > 0;
+      return new Promise((resolve) => {
+        let timer = 0;
+        const finish = () => {
+          clearTimeout(timer);
+          if (wake === finish) wake = null;
+          status.waitingForKey = false;
+          resolve();
+        };
+        if (onInput && queue.length) return finish();
+        timer = setTimeout(finish, ms);
+        if (onInput) wake = finish;
+        status.waitingForKey = mode === 2;
+      });
+    },
+    show,
+    audioState: () => (audio ? audio.state : "none"),
+    soundWanted() { if (audio && audio.state === "suspended") audio.resume(); },
+    recordAsked: () => recording,
+    fileWritten(name, kept) {
+      status.written.push(name);
+      if (kept) persist();
+    },
+    tell: (line) => console.log("orvantis: " + line),
+    ended,
+    mountPlayerFolder,
+  };
+})();
+
+var Module = {
+  preRun: [() => Orvantis.mountPlayerFolder()],
+  print: (line) => console.log(line),
+  printErr: (line) => console.warn(line),
+};

@@ -1,0 +1,259 @@
+// The browser host: what the machine asks of the host, done by the page.
+
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/display/display.h"
+#include "platform/display/render.h"
+#include "platform/sound/sound.h"
+#include "platform/sound/speaker.h"
+#include "platform/web/page_keys.h"
+
+// ---- The page's side (site/orvantis.js) ----
+
+// The next event the page queued: 0 none, 1 key down, 2 key up, 3 every key
+// released (the page lost the focus), 4 text typed on a device's keyboard.
+// Key events fill `code` and `key` with the event's names, text `key`;
+// `chord` is set when Ctrl or the left Alt was held.
+EM_JS(int, orv_page_next_event, (char* code, int code_size, char* key, int key_size, int* chord), {
+  const e = Orvantis.takeEvent();
+  if (!e) return 0;
+  stringToUTF8(e.code || "", code, code_size);
+  stringToUTF8(e.key || "", key, key_size);
+  HEAP32[chord >> 2] = e.chord ? 1 : 0;
+  return e.kind;
+});
+
+EM_JS(int, orv_page_has_events, (), { return Orvantis.hasEvents() ? 1 : 0; });
+
+// Sleeps for `ms` milliseconds; `mode` 1 ends it early when the page has
+// an event, 2 also tells the page that the program waits for a key. The
+// program's stack is put aside meanwhile.
+EM_ASYNC_JS(void, orv_page_wait, (double ms, int mode), {
+  await Orvantis.wait(ms, mode);
+});
+
+EM_JS(double, orv_page_time_of_day, (), {
+  const d = new Date();
+  return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
+});
+
+EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
+  Orvantis.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+
+EM_JS(void, orv_page_attach, (void* host), { Orvantis.attach(host); });
+EM_JS(void, orv_page_sound_wanted, (), { Orvantis.soundWanted(); });
+EM_JS(int, orv_page_record_asked, (), { return Orvantis.recordAsked() ? 1 : 0; });
+EM_JS(void, orv_page_file_written, (const char* name, int kept), {
+  Orvantis.fileWritten(UTF8ToString(name), kept !== 0);
+});
+EM_JS(void, orv_page_tell, (const char* line), { Orvantis.tell(UTF8ToString(line)); });
+EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(text)); });
+
+namespace orv {
+
+namespace {
+
+// Blinking text and the cursor change phase every 16 frames of 70 Hz.
+constexpr Nanos kBlinkPhase = 16 * kFrame;
+// The longest the program runs without giving the page a turn, should the
+// machine never wait (a browser slower than the machine's pace).
+constexpr Nanos kLongestTurn = 50 * kMillisecond;
+// The longest single sleep; a longer wait sleeps again.
+constexpr double kLongestSleepMs = 60000;
+
+bool BlinkOn(Nanos now) { return (now / kBlinkPhase) % 2 == 0; }
+
+bool HasBlinking(const Display& display) {
+  if (display.mode() != 0) return false;
+  if (display.cursor_visible()) return true;
+  for (const TextCell& cell : display.text())
+    if (cell.attribute & 0x80) return true;
+  return false;
+}
+
+std::vector<uint8_t> ToRgba(const RgbImage& image) {
+  std::vector<uint8_t> rgba(static_cast<size_t>(image.width) * image.height * 4);
+  for (size_t i = 0, j = 0; i < image.rgb.size(); i += 3, j += 4) {
+    rgba[j] = image.rgb[i];
+    rgba[j + 1] = image.rgb[i + 1];
+    rgba[j + 2] = image.rgb[i + 2];
+    rgba[j + 3] = 255;
+  }
+  return rgba;
+}
+
+class PageHost final : public WebHost {
+ public:
+  PageHost() : start_ms_(emscripten_get_now()), time_of_day_(orv_page_time_of_day()) {
+    orv_page_attach(this);
+  }
+
+  Nanos Now() override {
+    return static_cast<Nanos>((emscripten_get_now() - start_ms_) * kMillisecond);
+  }
+
+  double TimeOfDayAtStart() override { return time_of_day_; }
+
+  void Poll(std::vector<HostEvent>& events) override {
+    if (Now() - last_turn_ > kLongestTurn) Sleep(0, 0);
+    Pump();
+    events.insert(events.end(), pending_.begin(), pending_.end());
+    pending_.clear();
+  }
+
+  bool Wait(Nanos until, WaitReason reason) override {
+    const bool stop_on_input = reason != WaitReason::Pace;
+    for (;;) {
+      Pump();
+      if (stop_on_input && !pending_.empty()) return true;
+      const Nanos now = Now();
+      if (now >= until) return !pending_.empty();
+      const Nanos wake = std::min(until, NextBlink(now));
+      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond),
+            !stop_on_input ? 0 : reason == WaitReason::Key ? 2 : 1);
+    }
+  }
+
+  void Present(const Display& display) override {
+    blink_on_ = BlinkOn(Now());
+    blinks_ = HasBlinking(display);
+    phases_[blink_on_] = ToRgba(RenderScreen(display, blink_on_));
+    if (blinks_) phases_[!blink_on_] = ToRgba(RenderScreen(display, !blink_on_));
+    width_ = display.mode() == 0 ? 720 : 320;
+    height_ = display.mode() == 0 ? 400 : 200;
+    Show();
+  }
+
+  void AttachSound(SoundQueue& queue) override { queue_ = &queue; }
+
+  void ProgramEnded(const Display& display) override {
+    Present(display);
+    blinks_ = false;
+    orv_page_ended(display.mode() == 0 ? TextScreenAsUtf8(display).c_str() : "");
+  }
+
+  bool RecordAsked() override { return orv_page_record_asked() != 0; }
+
+  void FileWritten(const std::string& name, bool kept) override {
+    orv_page_file_written(name.c_str(), kept);
+  }
+
+  void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
+
+  // ---- The page's sound: its audio callback runs these ----
+  float* StartSound(int sample_rate, int frames) {
+    if (!queue_) return nullptr;
+    if (!speaker_) {
+      speaker_ = std::make_unique<Speaker>(sample_rate, SpeakerLevel(kDefaultVolume));
+      feed_ = queue_->ConnectSpeaker();
+    }
+    samples_.assign(static_cast<size_t>(frames), 0.0f);
+    return samples_.data();
+  }
+
+  // Renders the next block; true when the speaker is at rest (nothing
+  // queued, and the block silent), so that the page may stop its audio
+  // until sound is wanted again.
+  bool RenderSound() {
+    speaker_->Play(*feed_, samples_.data(), static_cast<int>(samples_.size()));
+    float loudest = 0;
+    for (float s : samples_) loudest = std::max(loudest, s < 0 ? -s : s);
+    resting_ = feed_->size() == 0 && loudest < 1e-5f;
+    return resting_;
+  }
+
+ private:
+  // Takes the page's events in, shows the next blink phase when it is due,
+  // and wakes the sound when the queue has something to play.
+  void Pump() {
+    if (orv_page_has_events()) TakeEvents();
+    if (blinks_ && BlinkOn(Now()) != blink_on_) {
+      blink_on_ = !blink_on_;
+      Show();
+    }
+    if (resting_ && feed_ && feed_->size() > 0) {
+      resting_ = false;
+      orv_page_sound_wanted();
+    }
+  }
+
+  void TakeEvents() {
+    char code[64];
+    char key[256];
+    int chord = 0;
+    for (int kind; (kind = orv_page_next_event(code, sizeof code, key, sizeof key, &chord)) != 0;) {
+      switch (kind) {
+        case 1:
+        case 2:
+          TranslatePageKey(PageKey{kind == 1, code, key, chord != 0}, pending_);
+          break;
+        case 3:
+          pending_.push_back(HostEvent{HostEvent::Kind::ReleaseAll});
+          break;
+        case 4:
+          AppendTypedText(key, pending_);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  void Show() {
+    const std::vector<uint8_t>& frame = phases_[blink_on_];
+    if (!frame.empty()) orv_page_show(frame.data(), width_, height_);
+  }
+
+  void Sleep(double ms, int mode) {
+    orv_page_wait(ms, mode);
+    last_turn_ = Now();
+  }
+
+  Nanos NextBlink(Nanos now) const {
+    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
+  }
+
+  double start_ms_;
+  double time_of_day_;
+  Nanos last_turn_ = 0;
+  std::vector<HostEvent> pending_;
+
+  bool blinks_ = false;
+  bool blink_on_ = true;
+  std::vector<uint8_t> phases_[2];
+  int width_ = 320, height_ = 200;
+
+  SoundQueue* queue_ = nullptr;
+  std::unique_ptr<Speaker> speaker_;
+  std::shared_ptr<SpeakerFeed> feed_;
+  std::vector<float> samples_;
+  bool resting_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<WebHost> WebHost::Create() { return std::make_unique<PageHost>(); }
+
+}  // namespace orv
+
+// ---- What the page calls ----
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE float* orv_sound_start(void* host, int sample_rate, int frames) {
+  return static_cast<orv::PageHost*>(host)->StartSound(sample_rate, frames);
+}
+
+EMSCRIPTEN_KEEPALIVE int orv_sound_render(void* host) {
+  return static_cast<orv::PageHost*>(host)->RenderSound() ? 1 : 0;
+}
+
+}

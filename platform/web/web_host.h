@@ -1,0 +1,30 @@
+#pragma once
+// The browser host: the screen on the page's canvas, the page's keyboard
+// and touch controls as PC key events, the PC speaker through Web Audio,
+// the clock. The machine's waits yield to the browser (Asyncify), so the
+// program and the machine run in the browser exactly as on the desktop.
+//
+// The page (site/orvantis.js) does the browser's side: it queues the
+// events, draws the frames, runs the audio and keeps the player's files.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/host.h"
+
+namespace orv {
+
+class WebHost : public Host {
+ public:
+  static std::unique_ptr<WebHost> Create();
+
+  // The page asks for the run to be recorded.
+  virtual bool RecordAsked() = 0;
+  // The game wrote the file `name`; `kept` says whether the player's
+  // folder has it, to be persisted by the page.
+  virtual void FileWritten(const std::string& name, bool kept) = 0;
+  // A line for the page's console (a file not found, say).
+  virtual void Tell(const std::string& line) = 0;
+};
+
+}  // namespace orv
