@@ -92,11 +92,11 @@ class Capture {
     while (pa_context_get_state(context_) != PA_CONTEXT_READY)
       if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
         return Fail("connect");
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32LE;
-    spec.rate = kRate;
-    spec.channels = 1;
-    stream_ = pa_stream_new(context_, "monitor", &spec, nullptr);
+    pa_sample_spec sample{};
+    sample.format = PA_SAMPLE_FLOAT32LE;
+    sample.rate = kRate;
+    sample.channels = 1;
+    stream_ = pa_stream_new(context_, "monitor", &sample, nullptr);
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = kFragment * sizeof(float);
