@@ -2,17 +2,19 @@
 // shared state on the files the page laid out, recorded when the page asks.
 //
 // Before main the page has put the shipped data into the game's folder and
-// read the player's folder back from the browser's storage; the player's
-// files are laid over the shipped ones here.
+// read the player's folder back from the browser's storage. The files are
+// placed as on the desktop: read from the player's folder first, then from
+// the game's, and written into the player's, which the page persists after
+// each write.
 
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/files/file_store.h"
 #include "platform/journal/recorder.h"
 #include "platform/machine/machine.h"
-#include "platform/web/player_files.h"
 #include "platform/web/web_host.h"
 #include "program/program.h"
 
@@ -31,8 +33,6 @@ void RunGame(orv::Machine& machine) {
 }  // namespace
 
 int main() {
-  orv::LayPlayerFilesOver(kPlayerFolder, kGameFolder);
-  std::filesystem::current_path(kGameFolder);
   std::unique_ptr<orv::WebHost> host = orv::WebHost::Create();
   std::unique_ptr<orv::Recorder> recorder;
   if (host->RecordAsked()) {
@@ -44,11 +44,11 @@ int main() {
     }
   }
   orv::Journal live;
-  orv::Journal& inner = recorder ? *recorder : live;
-  inner.files().OnFileNotFound([&](const std::string& notice) { host->Tell(notice); });
-  orv::KeepingJournal journal(inner, kPlayerFolder, [&](const std::string& name, bool kept) {
-    host->FileWritten(name, kept);
-  });
+  orv::Journal& journal = recorder ? *recorder : live;
+  orv::FileStore& files = journal.files();
+  files.UseFolders({kPlayerFolder, kGameFolder}, kPlayerFolder);
+  files.OnFileNotFound([&](const std::string& notice) { host->Tell(notice); });
+  files.OnFileWritten([&](const std::string& name) { host->FileWritten(name); });
   try {
     orv::Machine machine(*host, &journal);
     try {

@@ -284,6 +284,7 @@ void FileStore::WriteWhole(const std::string& name, const std::string& bytes) {
     Fail(kDiskFull);
   file.Placed();
   SyncDirectoryOf(*target);
+  if (written_) written_(name);
 }
 
 FileStore::Creation FileStore::CreateNew(const std::string& name, const std::string& bytes) {

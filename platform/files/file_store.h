@@ -63,6 +63,12 @@ class FileStore {
   // The run itself does not change: it fails with 53 as before.
   using Notice = std::function<void(const std::string& notice)>;
   void OnFileNotFound(Notice notice) { not_found_ = std::move(notice); }
+  // Whoever runs the program is told of every file that WriteWhole put in
+  // place on disk, by the name the game gave it, once it is there (the
+  // browser's page then persists the player's folder). A failed write is
+  // not told: the game sees its 61.
+  using Written = std::function<void(const std::string& name)>;
+  void OnFileWritten(Written written) { written_ = std::move(written); }
 
   enum class Creation { Created, Taken, Failed };
   // Makes the new file `name` with `bytes`, written beside it and then put
@@ -108,6 +114,7 @@ class FileStore {
   std::string PathToWrite(const std::string& name) const;
 
   Notice not_found_;
+  Written written_;
   unsigned new_files_ = 0;  // new files begun so far, for their names
   std::vector<std::string> read_folders_;
   std::string write_folder_;

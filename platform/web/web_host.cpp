@@ -51,8 +51,8 @@ EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
 EM_JS(void, orv_page_attach, (void* host), { Orvantis.attach(host); });
 EM_JS(void, orv_page_sound_wanted, (), { Orvantis.soundWanted(); });
 EM_JS(int, orv_page_record_asked, (), { return Orvantis.recordAsked() ? 1 : 0; });
-EM_JS(void, orv_page_file_written, (const char* name, int kept), {
-  Orvantis.fileWritten(UTF8ToString(name), kept !== 0);
+EM_JS(void, orv_page_file_written, (const char* name), {
+  Orvantis.fileWritten(UTF8ToString(name));
 });
 EM_JS(void, orv_page_tell, (const char* line), { Orvantis.tell(UTF8ToString(line)); });
 EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(text)); });
@@ -142,9 +142,7 @@ class PageHost final : public WebHost {
 
   bool RecordAsked() override { return orv_page_record_asked() != 0; }
 
-  void FileWritten(const std::string& name, bool kept) override {
-    orv_page_file_written(name.c_str(), kept);
-  }
+  void FileWritten(const std::string& name) override { orv_page_file_written(name.c_str()); }
 
   void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
 

@@ -20,9 +20,9 @@ class WebHost : public Host {
 
   // The page asks for the run to be recorded.
   virtual bool RecordAsked() = 0;
-  // The game wrote the file `name`; `kept` says whether the player's
-  // folder has it, to be persisted by the page.
-  virtual void FileWritten(const std::string& name, bool kept) = 0;
+  // The game wrote the file `name` into the player's folder: the page
+  // persists the folder.
+  virtual void FileWritten(const std::string& name) = 0;
   // A line for the page's console (a file not found, say).
   virtual void Tell(const std::string& line) = 0;
 };

@@ -1,6 +1,7 @@
 // A file store given folders: reads from the player's folder first and then
 // from the data folder, writes into the player's folder made at the first
-// write, and a missing file told with every folder looked in.
+// write, each file written told once it is there, and a missing file told
+// with every folder looked in.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -81,6 +82,23 @@ TEST_F(StoreInFolders, AMissingFileIsToldWithEveryFolderInTheOrderLookedIn) {
   fs::create_directories(dir_.path() / "home/.local/share/orvantis/manual.dat");
   EXPECT_EQ(ErrorOf([&] { Read("manual.dat"); }), 53);
   EXPECT_EQ(notices_, std::vector<std::string>{"manual.dat in " + player_ + " is no file that can be read"});
+}
+
+TEST_F(StoreInFolders, EachFileWrittenIsToldOnceItIsInThePlayersFolderAndAFailedWriteIsNot) {
+  std::vector<std::string> told;
+  store_.OnFileWritten([&](const std::string& name) {
+    told.push_back(name + ": " + dir_.Read("home/.local/share/orvantis/" + name));
+  });
+  store_.WriteWhole("highscre.dat", "first");
+  store_.WriteWhole("highscre.dat", "second");
+  store_.WriteWhole("gameback.gra", "background");
+  fs::create_directory(player_ + "/taken.dat");  // no file can replace it
+  EXPECT_EQ(ErrorOf([&] { store_.WriteWhole("taken.dat", "bytes"); }), 61);
+  EXPECT_EQ(ErrorOf([&] { store_.WriteWhole("", "bytes"); }), 61);
+  dir_.Write("data/credits.dat", "shipped");
+  Read("credits.dat");  // reading tells nothing
+  EXPECT_EQ(told, (std::vector<std::string>{"highscre.dat: first", "highscre.dat: second",
+                                            "gameback.gra: background"}));
 }
 
 }  // namespace

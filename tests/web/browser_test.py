@@ -148,6 +148,16 @@ def play_a_recorded_game(run):
                       "the player's files to reach IndexedDB")
 
 
+def game_read(run, name):
+    """The line of the page's recording that notes the file `name` read."""
+    prefix = "read %s " % name
+    run.page.wait_for("(() => { try { return new TextDecoder().decode("
+                      "FS.readFile(Orvantis.recordingPath)).includes('\\n' + %r); }"
+                      " catch (e) { return false; } })()" % prefix, 10, "the game to read " + name)
+    lines = run.file(run.page.evaluate("Orvantis.recordingPath")).decode().split("\n")
+    return next(line for line in lines if line.startswith(prefix))
+
+
 def replay_natively(native, data, recording, out):
     work = tempfile.mkdtemp(prefix="orv-web-replay-")
     try:
@@ -255,12 +265,14 @@ def main():
               "the name is not in the hall of fame")
         recording = run.file(page.evaluate("Orvantis.recordingPath"))
 
-        # The hall of fame survives a reload, and the game reads it.
-        run.open()
+        # The hall of fame survives a reload, and the game reads it: the
+        # reloaded run, recorded, notes the kept one as the file it read.
+        run.open("?record=1")
         check(run.file("/player/highscre.dat") == played["highscre.dat"],
               "the hall of fame did not survive the reload")
-        check(run.file("/game/highscre.dat") == played["highscre.dat"],
-              "the game does not read the kept hall of fame")
+        read_line = game_read(run, "highscre.dat")
+        check(read_line.endswith(" " + played["highscre.dat"].hex()),
+              "the game does not read the kept hall of fame: %s" % read_line[:200])
 
         # The same run on the desktop's machine, replayed headless.
         closing = replay_natively(native, data, recording, out)

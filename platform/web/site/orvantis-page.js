@@ -340,9 +340,9 @@ var Orvantis = (function () {
     audioState: () => (audio ? audio.state : "none"),
     soundWanted() { if (audio && audio.state === "suspended") audio.resume(); },
     recordAsked: () => recording,
-    fileWritten(name, kept) {
+    fileWritten(name) {
       status.written.push(name);
-      if (kept) persist();
+      persist();
     },
     tell: (line) => console.log("orvantis: " + line),
     ended,
