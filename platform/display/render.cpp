@@ -85,6 +85,14 @@ RgbImage RenderText(const Display& display, bool blink_on) {
 
 }  // namespace
 
+bool HasBlinking(const Display& display) {
+  if (display.mode() != 0) return false;
+  if (display.cursor_visible()) return true;
+  for (const TextCell& cell : display.text())
+    if (cell.attribute & 0x80) return true;
+  return false;
+}
+
 RgbImage RenderScreen(const Display& display, bool blink_on) {
   return display.mode() == 13 ? RenderGraphics(display) : RenderText(display, blink_on);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/time.h"
+
 namespace orv {
 
 class Display;
@@ -20,6 +22,14 @@ struct RgbImage {
 
 // blink_on: the phase of the blinking text (colours 16 to 31) and cursor.
 RgbImage RenderScreen(const Display& display, bool blink_on = true);
+
+// Blinking text and the cursor change phase every 16 frames of 70 Hz.
+constexpr Nanos kBlinkPhase = 16 * kFrame;
+inline bool BlinkOn(Nanos now) { return (now / kBlinkPhase) % 2 == 0; }
+
+// Something on the text screen blinks: the cursor, or a character in one
+// of the blinking colours 16 to 31.
+bool HasBlinking(const Display& display);
 
 // The text screen as UTF-8, one line per row, trailing blanks trimmed, up
 // to the last row that holds text (nothing for an empty screen).

@@ -29,21 +29,6 @@ namespace orv {
 
 namespace {
 
-// Blinking text and the cursor change phase every 16 frames of 70 Hz.
-constexpr Nanos kBlinkPhase = 16 * kFrame;
-
-bool BlinkOn(Nanos now) { return (now / kBlinkPhase) % 2 == 0; }
-
-// Something on the text screen blinks: the cursor, or a character in one
-// of the blinking colours 16 to 31.
-bool HasBlinking(const Display& display) {
-  if (display.mode() != 0) return false;
-  if (display.cursor_visible()) return true;
-  for (const TextCell& cell : display.text())
-    if (cell.attribute & 0x80) return true;
-  return false;
-}
-
 double LocalTimeOfDay() {
   using namespace std::chrono;
   const auto now = system_clock::now();

@@ -61,23 +61,11 @@ namespace orv {
 
 namespace {
 
-// Blinking text and the cursor change phase every 16 frames of 70 Hz.
-constexpr Nanos kBlinkPhase = 16 * kFrame;
 // The longest the program runs without giving the page a turn, should the
 // machine never wait (a browser slower than the machine's pace).
 constexpr Nanos kLongestTurn = 50 * kMillisecond;
 // The longest single sleep; a longer wait sleeps again.
 constexpr double kLongestSleepMs = 60000;
-
-bool BlinkOn(Nanos now) { return (now / kBlinkPhase) % 2 == 0; }
-
-bool HasBlinking(const Display& display) {
-  if (display.mode() != 0) return false;
-  if (display.cursor_visible()) return true;
-  for (const TextCell& cell : display.text())
-    if (cell.attribute & 0x80) return true;
-  return false;
-}
 
 std::vector<uint8_t> ToRgba(const RgbImage& image) {
   std::vector<uint8_t> rgba(static_cast<size_t>(image.width) * image.height * 4);
