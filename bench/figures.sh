@@ -4,6 +4,8 @@
 #     during a game, in a window under Xvfb with its sound going to a
 #     PulseAudio null sink, beside the floor of presenting
 #     (bench/cpu_usage.sh);
+#   - the share of one core of a waiting menu with a game controller
+#     plugged in, beside one without (bench/pad_idle.sh);
 #   - key to sound in the menu, and dropouts of the sound, on an idle
 #     machine and with every core busy (bench/sound_latency.sh);
 #   - the time from the start to the menu with pacing off, and of a whole
@@ -37,6 +39,17 @@ echo "== CPU use in a window (the SDL host under Xvfb) =="
 ORV_FIGURES_VALUES="$work/cpu" bench/cpu_usage.sh "$build"
 # shellcheck disable=SC1091
 source "$work/cpu"
+echo
+
+echo "== A waiting menu with a game controller (the SDL host under Xvfb, a virtual pad) =="
+pad_without_pad="" pad_with_pad="" pad_press_max_ms=""
+if [ -x "$build/bench/pad_idle" ]; then
+  ORV_FIGURES_VALUES="$work/pad" bench/pad_idle.sh "$build" || true
+  # shellcheck disable=SC1091
+  [ ! -s "$work/pad" ] || source "$work/pad"
+else
+  echo "  not measured: $build/bench/pad_idle is missing"
+fi
 echo
 
 echo "== Key to sound (the SDL host under Xvfb, into a PulseAudio null sink) =="
@@ -99,6 +112,9 @@ row "figure" "measured" "goal" ""
 menu_verdict=$(verdict "$menu" 0.3 at_most)
 case $sound in muted*) menu_verdict="not measured with sound ($sound)" ;; esac
 row "menu waiting for a key, share of one core" "$menu %" "at most 0.3 %, sound on" "$menu_verdict"
+row "  the same with a game controller, no sound" "${pad_with_pad:-?} % (without: ${pad_without_pad:-?} %)" \
+  "at most 0.3 %" "$(verdict "$pad_with_pad" 0.3 at_most)"
+row "  a pad's press to the end of the wait, max" "${pad_press_max_ms:-?} ms" "" ""
 row "key to sound in the menu, median" "${key_idle_ms:-?} ms" "at most 10 ms" "$(verdict "$key_idle_ms" 10 at_most)"
 row "  the same, every core busy" "${key_busy_ms:-?} ms" "at most 10 ms" "$(verdict "$key_busy_ms" 10 at_most)"
 row "sound dropouts, idle / every core busy" "${key_idle_dropouts:-?} / ${key_busy_dropouts:-?}" \

@@ -29,6 +29,18 @@ namespace orv {
 
 namespace {
 
+// While a joystick is plugged in, SDL would not sleep on the window
+// system's events at all but look at the joysticks every millisecond
+// (about 2.4 % of a core in a waiting menu, bench/pad_idle.sh). So the
+// host looks at them itself, in Pump, and sleeps on the window system in
+// slices between: a key still ends a wait at once, a pad's input within a
+// slice. Measured: slices of 4 ms cost about 0.7 % of a core, 8 ms about
+// 0.45 %, longer ones hardly less; common pads report every 4 to 8 ms
+// anyway. At 8 ms a press ends a wait within 8 ms, 4 on average.
+constexpr Nanos kPadSlice = 8 * kMillisecond;
+// With none plugged in, how often SDL looks for one (as it does itself).
+constexpr Nanos kPadSearch = 3 * kSecond;
+
 double LocalTimeOfDay() {
   using namespace std::chrono;
   const auto now = system_clock::now();
@@ -90,6 +102,7 @@ class SdlHost final : public Host {
     counter_frequency_ = SDL_GetPerformanceFrequency();
     time_of_day_ = LocalTimeOfDay();
     keys_.SetBindings(std::move(start.settings.keys));
+    SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");  // Pump does it
     // Controllers plugged in already are announced by SDL as if they had
     // just been; without the subsystem the game runs on the keyboard.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
@@ -164,6 +177,7 @@ class SdlHost final : public Host {
   // Takes SDL's pending events in: the window's own, the host keys, and the
   // keyboard's for the machine. Shows the next blink phase when it is due.
   void Pump() {
+    SDL_JoystickUpdate();
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     keys_.Flush(Now(), pending_);
@@ -322,13 +336,15 @@ class SdlHost final : public Host {
     view_->Show(phases_[blink_on_]);
   }
 
-  // Sleeps until `wake` or until an event arrives; never spins. The last
+  // Sleeps until `wake`, until an event of the window system arrives, or
+  // until it is time to look at the joysticks again; never spins. The last
   // stretch is slept exactly, for the pacing of the machine.
   void SleepUntil(Nanos wake) {
     const Nanos left = wake - Now();
     if (left <= 0) return;
     if (left > 2 * kMillisecond) {
-      const Nanos coarse = std::min<Nanos>(left - kMillisecond, 60 * kSecond);
+      const Nanos joysticks = SDL_NumJoysticks() > 0 ? kPadSlice : kPadSearch;
+      const Nanos coarse = std::min<Nanos>(left - kMillisecond, joysticks);
       SDL_WaitEventTimeout(nullptr, static_cast<int>(coarse / kMillisecond));
     } else {
       std::this_thread::sleep_for(std::chrono::nanoseconds(left));

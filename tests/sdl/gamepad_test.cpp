@@ -169,6 +169,25 @@ TEST_F(GamepadTest, APadButtonEndsTheWaitOnTheFinalScreen) {
   SDL_RemoveTimer(fallback);
 }
 
+// The host looks at the pads itself between its slices of sleep: a press
+// while the program waits long for a key ends the wait, not its deadline.
+TEST_F(GamepadTest, APadButtonPressedDuringALongWaitForAKeyEndsIt) {
+  Host& host = Open();
+  std::unique_ptr<VirtualPad> pad = Plug();
+  const SDL_TimerID press = SDL_AddTimer(
+      100,
+      [](Uint32, void* pad) -> Uint32 {
+        static_cast<VirtualPad*>(pad)->Button(SDL_CONTROLLER_BUTTON_A, true);
+        return 0;
+      },
+      pad.get());
+  const Nanos deadline = host.Now() + 10 * kSecond;
+  EXPECT_TRUE(host.Wait(deadline, WaitReason::Key));
+  EXPECT_LT(host.Now(), deadline - 5 * kSecond);
+  EXPECT_EQ(Events(), "v29");
+  SDL_RemoveTimer(press);
+}
+
 TEST_F(GamepadTest, ThePlayersBindingsFromTheSettingsFile) {
   WriteSettings(
       "[pad]\n"
