@@ -31,6 +31,7 @@
 
 #include "platform/core/host.h"
 #include "platform/sdl/sdl_host.h"
+#include "tests/sdl/virtual_pad.h"
 
 namespace {
 
@@ -70,39 +71,9 @@ Share IdleWait(orv::Host& host, double seconds) {
   return {100 * (end.cpu_seconds - start.cpu_seconds) / wall, (end.switches - start.switches) / wall};
 }
 
-class VirtualPad {
- public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.name = "Bench pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index >= 0) joystick_ = SDL_JoystickOpen(index);
-    if (!joystick_) return;
-    // The triggers rest at the lowest raw value, which the mapping makes 0.
-    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
-    SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);
-  }
-  ~VirtualPad() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-  }
-  bool plugged() const { return joystick_ != nullptr; }
-  void Button(bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, SDL_CONTROLLER_BUTTON_A, down ? SDL_PRESSED : SDL_RELEASED);
-  }
-
- private:
-  SDL_Joystick* joystick_ = nullptr;
-};
-
 // From a pad's button going down to the end of the host's wait for a key,
 // in milliseconds, for each of `presses` presses.
-std::vector<double> PressLatencies(orv::Host& host, VirtualPad& pad, int presses) {
+std::vector<double> PressLatencies(orv::Host& host, orv::VirtualPad& pad, int presses) {
   std::atomic<Clock::rep> pressed_at{0};
   std::atomic<bool> done{false};
   std::thread presser([&] {
@@ -110,9 +81,9 @@ std::vector<double> PressLatencies(orv::Host& host, VirtualPad& pad, int presses
       // At odd moments, so that the presses fall anywhere in a slice.
       std::this_thread::sleep_for(std::chrono::microseconds(150'000 + 7'919 * i % 10'000));
       pressed_at = Clock::now().time_since_epoch().count();
-      pad.Button(true);
+      pad.Button(SDL_CONTROLLER_BUTTON_A, true);
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
-      pad.Button(false);
+      pad.Button(SDL_CONTROLLER_BUTTON_A, false);
     }
   });
   std::vector<double> latencies;
@@ -159,7 +130,7 @@ int main(int argc, char** argv) {
   }
   std::printf("video driver %s\n", SDL_GetCurrentVideoDriver());
   const Share without = IdleWait(*host, seconds);
-  VirtualPad pad;
+  orv::VirtualPad pad("Bench pad");
   if (!pad.plugged()) {
     std::fprintf(stderr, "pad_idle: no virtual pad: %s\n", SDL_GetError());
     return 1;

@@ -16,8 +16,8 @@ namespace {
 class GamepadTest : public SdlHostTest {
  protected:
   // A pad plugged into a running host, announced and opened.
-  std::unique_ptr<VirtualPad> Plug() {
-    auto pad = std::make_unique<VirtualPad>();
+  std::unique_ptr<TestPad> Plug() {
+    auto pad = std::make_unique<TestPad>();
     // The axes and buttons at rest make no keys.
     EXPECT_EQ(Events(), "");
     return pad;
@@ -26,7 +26,7 @@ class GamepadTest : public SdlHostTest {
 
 TEST_F(GamepadTest, EachButtonAndStickDirectionGivesItsPcKey) {
   Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
   struct Case {
     const char* name;
     std::function<void(bool)> move;  // true: pushed, false: let go
@@ -71,7 +71,7 @@ TEST_F(GamepadTest, EachButtonAndStickDirectionGivesItsPcKey) {
 
 TEST_F(GamepadTest, AStickCountsFromHalfWayAndBackBelowAThird) {
   Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
   const struct {
     int value;
     const char* events;
@@ -95,8 +95,8 @@ TEST_F(GamepadTest, AStickCountsFromHalfWayAndBackBelowAThird) {
 
 TEST_F(GamepadTest, TwoInputsOnOneKeyHoldItUntilBothLetGo) {
   Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
-  std::unique_ptr<VirtualPad> second = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
+  std::unique_ptr<TestPad> second = Plug();
   pad->Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   EXPECT_EQ(Events(), "v+75");
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
@@ -111,8 +111,8 @@ TEST_F(GamepadTest, TwoInputsOnOneKeyHoldItUntilBothLetGo) {
 
 TEST_F(GamepadTest, UnpluggingAPadReleasesWhatItHeldAndOnlyThat) {
   Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
-  std::unique_ptr<VirtualPad> second = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
+  std::unique_ptr<TestPad> second = Plug();
   pad->Button(SDL_CONTROLLER_BUTTON_A, true);
   EXPECT_EQ(Events(), "v29");
   pad->Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
@@ -128,14 +128,14 @@ TEST_F(GamepadTest, UnpluggingAPadReleasesWhatItHeldAndOnlyThat) {
   const std::string released = Events();
   EXPECT_TRUE(released == "^56 ^29" || released == "^29 ^56") << released;
   // A pad plugged in again works as the first did.
-  std::unique_ptr<VirtualPad> again = Plug();
+  std::unique_ptr<TestPad> again = Plug();
   again->Button(SDL_CONTROLLER_BUTTON_START, true);
   EXPECT_EQ(Events(), "v28");
 }
 
 TEST_F(GamepadTest, LosingTheFocusReleasesThePadsKeysWithEveryOther) {
   Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
   pad->Button(SDL_CONTROLLER_BUTTON_A, true);
   EXPECT_EQ(Events(), "v29");
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -150,7 +150,7 @@ TEST_F(GamepadTest, LosingTheFocusReleasesThePadsKeysWithEveryOther) {
 
 TEST_F(GamepadTest, APadButtonEndsTheWaitOnTheFinalScreen) {
   Host& host = Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
   // Should the button not end it, a close request does, a while later.
   const SDL_TimerID fallback = SDL_AddTimer(
       5000,
@@ -173,7 +173,7 @@ TEST_F(GamepadTest, APadButtonEndsTheWaitOnTheFinalScreen) {
 // while the program waits long for a key ends the wait, not its deadline.
 TEST_F(GamepadTest, APadButtonPressedDuringALongWaitForAKeyEndsIt) {
   Host& host = Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
   const SDL_TimerID press = SDL_AddTimer(
       100,
       [](Uint32, void* pad) -> Uint32 {
@@ -196,7 +196,7 @@ TEST_F(GamepadTest, ThePlayersBindingsFromTheSettingsFile) {
       "Left Trigger = Left Alt\n"
       "DPad Up = Keypad 8    ; the keypad's arrow, without the prefix\n");
   Open();
-  std::unique_ptr<VirtualPad> pad = Plug();
+  std::unique_ptr<TestPad> pad = Plug();
   const struct {
     std::function<void()> move;
     const char* events;

@@ -119,7 +119,7 @@ TEST_F(PadRunTest, ARunPlayedWithAPadRecordsAndReplaysToTheSameFiles) {
 
   options_.mute = true;
   Host& window = Open();
-  VirtualPad pad;
+  TestPad pad;
   using B = SDL_GameControllerButton;
   auto press = [&](B b) { return [&pad, b] { pad.Button(b, true); }; };
   auto release = [&](B b) { return [&pad, b] { pad.Button(b, false); }; };

@@ -20,6 +20,7 @@
 
 #include "platform/core/host.h"
 #include "platform/sdl/sdl_host.h"
+#include "tests/sdl/virtual_pad.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -151,52 +152,10 @@ inline void PushWindowEvent(SDL_WindowEventID what) {
   SDL_PushEvent(&e);
 }
 
-// A game controller plugged in, with every button and axis SDL knows
-// mapped as SDL's own, until it is pulled out (or the object goes).
-class VirtualPad {
+// A VirtualPad that fails the test when SDL cannot make it.
+class TestPad : public VirtualPad {
  public:
-  VirtualPad() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.name = "Test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    id_ = SDL_JoystickGetDeviceInstanceID(index);
-    joystick_ = SDL_JoystickOpen(index);
-    EXPECT_TRUE(joystick_) << SDL_GetError();
-    for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis)
-      Axis(static_cast<SDL_GameControllerAxis>(axis), Rest(static_cast<SDL_GameControllerAxis>(axis)));
-  }
-
-  // Where an axis rests: the sticks in the middle, the triggers at the
-  // lowest raw value, which the controller's mapping makes 0.
-  static int Rest(SDL_GameControllerAxis axis) {
-    return axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT ? -32768 : 0;
-  }
-  ~VirtualPad() { Unplug(); }
-
-  void Button(SDL_GameControllerButton button, bool down) {
-    SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED);
-  }
-  void Axis(SDL_GameControllerAxis axis, int value) {
-    SDL_JoystickSetVirtualAxis(joystick_, axis, static_cast<Sint16>(value));
-  }
-  void Unplug() {
-    if (!joystick_) return;
-    SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
-  }
-
- private:
-  SDL_JoystickID id_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
+  TestPad() { EXPECT_TRUE(plugged()) << SDL_GetError(); }
 };
 
 }  // namespace orv
