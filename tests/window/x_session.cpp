@@ -27,25 +27,42 @@ std::string ReadDisplayNumber(int fd, Seconds timeout) {
   return "";
 }
 
-}  // namespace
-
-std::unique_ptr<XSession> XSession::Start(std::string& why) {
+// Xvfb on display :`display`; empty when that display is taken or the
+// server did not start.
+std::string StartServer(int display, std::unique_ptr<ChildProcess>& server,
+                        std::optional<int>& status) {
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    why = "no pipe for Xvfb";
-    return nullptr;
-  }
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return "";
   ChildOptions options;
   options.pass_fd = pipe_fds[1];
-  auto server = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1600x1200x24",
-                               "-nolisten", "tcp"},
+  server = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", ":" + std::to_string(display), "-displayfd", "3", "-screen",
+                               "0", "1600x1200x24", "-nolisten", "tcp"},
       options);
   close(pipe_fds[1]);
   const std::string number = ReadDisplayNumber(pipe_fds[0], Seconds(20));
   close(pipe_fds[0]);
+  if (number.empty()) status = server->WaitExit(Seconds(1));
+  return number;
+}
+
+}  // namespace
+
+std::unique_ptr<XSession> XSession::Start(std::string& why) {
+  // Each test program has a server of its own, and many run at once. Left
+  // to find the first free display itself (-displayfd alone), every server
+  // tries :0 first, and a test was seen to lose its display while servers
+  // of other tests came and went there. So each test asks for a display of
+  // its own, spread out by its process number, and takes another one when
+  // that is taken.
+  std::unique_ptr<ChildProcess> server;
+  std::string number;
+  std::optional<int> status;
+  for (int attempt = 0; attempt < 20 && number.empty(); ++attempt) {
+    number = StartServer(100 + (static_cast<int>(getpid()) + 37 * attempt) % 900, server, status);
+    if (status == 127) break;
+  }
   if (number.empty()) {
-    const std::optional<int> status = server->WaitExit(Seconds(1));
     why = status == 127 ? "Xvfb is not installed (scripts/bootstrap.sh installs it)"
                         : "Xvfb did not start";
     return nullptr;

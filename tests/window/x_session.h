@@ -1,5 +1,5 @@
 #pragma once
-// A virtual X server of the test's own (Xvfb, on the first free display)
+// A virtual X server of the test's own (Xvfb, on a free display of its own)
 // and the key presser that types into its windows (xdotool).
 
 #include <memory>
