@@ -263,17 +263,17 @@ class Service::Http {
     return Handled::Handled;
   }
 
-  // What is checked before the body is read: its size, the address's
-  // rate and the name. Refused ones close the connection, so that their
+  // What is checked before the body is read: its size, the name and the
+  // address's rate (a request refused for its name costs nothing). Refused ones close the connection, so that their
   // bodies are never read.
   Handled AdmitSubmission(const httplib::Request& req, httplib::Response& res) {
     std::optional<Answer> refused;
     std::string name;
     if (BodyTooLarge(req)) refused = ErrorAnswer(413, TooLargeWords());
+    else if (std::optional<Answer> bad = CheckSubmission(req.target, kRecordingStart, name))
+      refused = bad;
     else if (int wait = service_.rate_.Take(req.remote_addr); wait > 0)
       refused = ErrorAnswer(429, "too many runs sent from here; try again in " + std::to_string(wait) + " s", wait);
-    else if (std::optional<Answer> bad = CheckSubmission(req.target, "orvantis-recording ", name))
-      refused = bad;
     if (!refused) return Handled::Unhandled;
     Give(res, *refused);
     res.set_header("Connection", "close");
