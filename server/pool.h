@@ -40,6 +40,11 @@ class VerdictPlaces {
 
   size_t places() const { return places_; }
   size_t queue() const { return queue_; }
+  // How many wait for a place now.
+  size_t waiting() {
+    std::lock_guard lock(mutex_);
+    return waiting_;
+  }
 
  private:
   void Leave();

@@ -141,7 +141,7 @@ class Service::Http {
     server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(kMaxBody);
     server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
-      if (BodyTooLarge(req)) {
+      if (BodyTooLarge(req) || req.has_header("Transfer-Encoding")) {
         Give(res, ErrorAnswer(413, TooLargeWords()));
         res.set_header("Connection", "close");
         return 413;
@@ -263,13 +263,19 @@ class Service::Http {
     return Handled::Handled;
   }
 
-  // What is checked before the body is read: its size, the name and the
+  // What is checked before the body is read: that its length is told (so
+  // that a body above the limit is refused before it is read, and no
+  // chunked body has to be cut off half read), its size, the name and the
   // address's rate (a request refused for its name costs nothing). Refused ones close the connection, so that their
   // bodies are never read.
   Handled AdmitSubmission(const httplib::Request& req, httplib::Response& res) {
     std::optional<Answer> refused;
     std::string name;
-    if (BodyTooLarge(req)) refused = ErrorAnswer(413, TooLargeWords());
+    if (!req.has_header("Content-Length") || req.has_header("Transfer-Encoding"))
+      refused = ErrorAnswer(411, "a recording is sent with its length (Content-Length)");
+    else if (BodyTooLarge(req)) refused = ErrorAnswer(413, TooLargeWords());
+    else if (req.get_header_value("Content-Length") == "0")
+      refused = ErrorAnswer(400, "no recording was sent: the body is empty");
     else if (std::optional<Answer> bad = CheckSubmission(req.target, kRecordingStart, name))
       refused = bad;
     else if (int wait = service_.rate_.Take(req.remote_addr); wait > 0)

@@ -264,13 +264,14 @@ TEST_P(HallOfFameTest, ABodyAboveTheLimitIsRefusedBeforeItIsSent) {
   EXPECT_TRUE(answer.closed);
   EXPECT_FALSE(json::parse(answer.body).value("error", "").empty());
 
-  // Sent in chunks, without a length: cut off once it passes the limit.
+  // Sent in chunks, without a length: refused before any is read.
   std::string chunked = "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n";
   const std::string block(1 << 16, 'x');
   for (int i = 0; i < 70; ++i) chunked.append("10000\r\n").append(block).append("\r\n");
   chunked.append("0\r\n\r\n");
-  answer = RawRequest(server_->port(), chunked);
-  EXPECT_EQ(answer.status, 413) << answer.head;
+  answer = RawRequest(server_->port(), chunked, "127.0.0.1", std::chrono::seconds(5));
+  EXPECT_EQ(answer.status, 411) << answer.head;
+  EXPECT_TRUE(answer.closed);
   EXPECT_EQ(Table()["total"], 0);
 }
 
