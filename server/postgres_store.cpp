@@ -27,8 +27,10 @@ struct Connection {
       PQfinish(conn);
       throw StoreError("cannot connect to PostgreSQL: " + why);
     }
-    // The server speaks UTF-8 whatever the database's default.
+    // The server speaks UTF-8 whatever the database's default; the
+    // database's notices (a table that is there already) are not its news.
     PQsetClientEncoding(conn, "UTF8");
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   }
   ~Connection() { PQfinish(conn); }
   Connection(const Connection&) = delete;

@@ -2,7 +2,12 @@
 
 #include "server/service.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <iostream>
@@ -47,6 +52,53 @@ std::string WordsOf(int status) {
     case 416: return "the range asked for is not there";
     default: return "the request failed (" + std::to_string(status) + ")";
   }
+}
+
+// The connection of `req`, found among the process's sockets by its two
+// ends; -1 when it is not there.
+int SocketOf(const httplib::Request& req) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return -1;
+  int found = -1;
+  while (dirent* entry = ::readdir(fds)) {
+    const int fd = std::atoi(entry->d_name);
+    struct stat st {};
+    if (fd <= 2 || fd == ::dirfd(fds) || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+    sockaddr_storage peer{}, local{};
+    socklen_t peer_size = sizeof peer, local_size = sizeof local;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0)
+      continue;
+    char text[INET6_ADDRSTRLEN] = "";
+    int peer_port = 0, local_port = 0;
+    if (peer.ss_family == AF_INET) {
+      const auto* p = reinterpret_cast<const sockaddr_in*>(&peer);
+      ::inet_ntop(AF_INET, &p->sin_addr, text, sizeof text);
+      peer_port = ntohs(p->sin_port);
+      local_port = ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+    } else if (peer.ss_family == AF_INET6) {
+      const auto* p = reinterpret_cast<const sockaddr_in6*>(&peer);
+      ::inet_ntop(AF_INET6, &p->sin6_addr, text, sizeof text);
+      peer_port = ntohs(p->sin6_port);
+      local_port = ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+    }
+    if (peer_port == req.remote_port && local_port == req.local_port && req.remote_addr == text) {
+      found = fd;
+      break;
+    }
+  }
+  ::closedir(fds);
+  return found;
+}
+
+// httplib goes on reading a connection after an answer that says
+// "Connection: close" (it keeps a connection open by what the request
+// says); for an answer given before the body was read that would read
+// the body as the next requests. Once the answer is out, the server's
+// side of the connection is shut: the client sees its end, and httplib's
+// next read or write fails and closes it.
+void CloseAfterAnswer(const httplib::Request& req) {
+  if (const int fd = SocketOf(req); fd >= 0) ::shutdown(fd, SHUT_WR);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -160,6 +212,10 @@ class Service::Http {
           Give(res, ErrorAnswer(res.status, WordsOf(res.status)));
           return Handled::Handled;
         }));
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      if (res.get_header_value("Connection") == "close" && req.get_header_value("Connection") != "close")
+        CloseAfterAnswer(req);
+    });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
       if (!res.has_header("X-Content-Type-Options")) res.set_header("X-Content-Type-Options", "nosniff");
     });
