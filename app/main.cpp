@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "app/verdict.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -30,7 +31,7 @@ struct Options {
   orv::SdlOptions sdl;
   bool help = false, version = false;
   std::string record, replay, output, data;
-  bool headless = false;
+  bool headless = false, verdict = false;
 };
 
 // The options; they change nothing in the game. False, with the reason in
@@ -66,6 +67,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     else if (option == "--windowed") options.sdl.fullscreen = false;
     else if (option == "--mute") options.sdl.mute = true;
     else if (option == "--headless") options.headless = true;
+    else if (option == "--verdict") options.verdict = true;
     else if (option == "--scale") { if (!number(options.sdl.scale, 1, 16)) return false; }
     else if (option == "--volume") {
       int volume = 0;
@@ -84,6 +86,8 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   if (!options.record.empty() && !options.replay.empty()) error = "--record and --replay exclude each other";
   else if (options.headless && options.replay.empty()) error = "--headless needs --replay";
   else if (!options.output.empty() && !options.headless) error = "--output needs --replay and --headless";
+  else if (options.verdict && !options.headless) error = "--verdict needs --replay and --headless";
+  else if (options.verdict && !options.output.empty()) error = "--verdict writes no files: no --output";
   return error.empty();
 }
 
@@ -193,6 +197,35 @@ int Replay(Options options) {
   return 0;
 }
 
+// Exit status of a refused run's verdict.
+constexpr int kRefused = 3;
+
+// The verdict of a recording, as JSON on standard output: 0 for a run that
+// counts, kRefused for a refused one, 1 when no verdict can be given here.
+int GiveVerdict(const Options& options) {
+  const std::string& path = options.replay;
+  std::string bytes;
+  try {
+    bytes = orv::FileStore().ReadWhole(path, orv::kRecordingLimit + 1);
+  } catch (const orv::RuntimeError&) {
+    std::cerr << "orvantis: " << path << ": cannot be read (it is missing or no regular file)\n";
+    return 1;
+  }
+  const orv::GameFolders folders = FindFolders(options);
+  if (folders.data.empty()) {
+    std::cerr << "orvantis: no folder holds the game's data: no verdict can be given\n";
+    return 1;
+  }
+  try {
+    const orv::Verdict verdict = orv::JudgeRun(bytes, folders.data);
+    std::fputs(orv::VerdictJson(verdict).c_str(), stdout);
+    return verdict.refused.empty() ? 0 : kRefused;
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: no verdict can be given: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,5 +243,6 @@ int main(int argc, char** argv) {
     std::cout << "orvantis " ORV_VERSION "\n";
     return 0;
   }
+  if (options.verdict) return GiveVerdict(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }
