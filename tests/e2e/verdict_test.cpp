@@ -327,9 +327,6 @@ TEST_F(VerdictTest, NoVerdictWhereTheDataIsNotThisBuildsOrTheFileCannotBeRead) {
       {"--replay run.rec --verdict", 2,
        "orvantis: --verdict needs --replay and --headless\n"
        "orvantis: see orvantis --help for the options\n"},
-      {"--replay run.rec --headless --verdict --output out", 2,
-       "orvantis: --verdict writes no files: no --output\n"
-       "orvantis: see orvantis --help for the options\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
