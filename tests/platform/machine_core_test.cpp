@@ -216,5 +216,42 @@ TEST(IdleTest, AKeyHandlerBetweenThePollsLeavesTheLoopReadingTheClock) {
   }
 }
 
+// The test host, counting how often the machine asks it for events.
+struct CountingHost : HeadlessHost {
+  int polls = 0;
+  void Poll(std::vector<HostEvent>& events) override {
+    ++polls;
+    HeadlessHost::Poll(events);
+  }
+};
+
+// A host with a poll interval (the window's: a millisecond) is asked at
+// most once in that much of its time, however many steps a paced loop
+// makes meanwhile, and a key still comes in at the first step after it.
+TEST(StepTest, AHostIsAskedAtMostOnceAPollIntervalAndItsKeysStillComeIn) {
+  CountingHost host;
+  host.SetPollInterval(kMillisecond);
+  Machine machine(host);
+  machine.SetScreenMode(13);
+  const Nanos start = host.Now();
+  const Nanos pressed = start + 300 * kMillisecond + 123 * kMicrosecond;
+  host.PressAt(pressed, keys::Char('a'));
+  const uint64_t steps_before = machine.boundaries();
+  std::string key;
+  Nanos seen = 0;
+  // A wipe's pace: one point plotted a step, a pace wait every 2 ms or so.
+  for (int i = 0; i < 400'000 && host.Now() < start + kSecond; ++i) {
+    machine.PlotPixel(i % 320, i / 320 % 200, 9);
+    if (key.empty() && !(key = machine.ReadKey()).empty()) seen = host.Now();
+  }
+  const Nanos elapsed = host.Now() - start;
+  EXPECT_GE(elapsed, kSecond);
+  EXPECT_LE(host.polls, elapsed / kMillisecond + 1);
+  EXPECT_GT(machine.boundaries() - steps_before, 100u * static_cast<uint64_t>(host.polls));
+  EXPECT_EQ(key, "a");
+  EXPECT_GE(seen, pressed);
+  EXPECT_LE(seen, pressed + 3 * kMillisecond);  // a poll interval and a pace wait
+}
+
 }  // namespace
 }  // namespace orv
