@@ -16,8 +16,10 @@ namespace {
 
 // The clock may fall this far behind the host before it jumps forward.
 constexpr Nanos kMaxLag = 100 * kMillisecond;
-// Emulated time may run this far ahead of the host before the machine waits.
-constexpr Nanos kPaceSlack = 2 * kMillisecond;
+// Emulated time may run this far ahead of the host before the machine waits:
+// a frame, the finest step at which anything is shown. A wipe then sleeps
+// about as often as it presents, not every couple of milliseconds.
+constexpr Nanos kPaceSlack = kFrame;
 // Polls in a row (clock reads within one tick, empty keyboard reads, end of
 // file tests), with nothing else done in between, before the machine
 // sleeps. A pass of the game loop reads the clock four to six times.
