@@ -164,6 +164,30 @@ TEST_F(SdlWindowTest, WhatARunChangedIsRememberedAndTheOptionsCountForOneRun) {
       << fourth.text;
 }
 
+// Without a window manager nobody gives the window its size back after
+// fullscreen, and SDL still takes it for the screen's: the window keeps
+// its own size, and that is what a run remembers.
+TEST_F(SdlWindowTest, FullscreenAndBackKeepsTheWindowsOwnSize) {
+  WriteSettings("[window]\nwidth = 800\nheight = 600\n");
+  Open();
+  for (const char* step : {"fullscreen", "a window again"}) {
+    SCOPED_TRACE(step);
+    PushKeyPress(SDL_SCANCODE_F11);
+    Events();
+  }
+  EXPECT_FALSE(Fullscreen());
+  int width = 0, height = 0;
+  SDL_GetWindowSize(GameWindow(), &width, &height);
+  EXPECT_EQ(std::vector<int>({width, height}), std::vector<int>({800, 600}));
+  PushKeyPress(SDL_SCANCODE_F11);  // and fullscreen when the run ends
+  Events();
+  Close();
+  const SettingsFile after = ReadSettings(settings_path());
+  EXPECT_EQ(after.settings.remembered.width, 800) << after.text;
+  EXPECT_EQ(after.settings.remembered.height, 600) << after.text;
+  EXPECT_TRUE(after.settings.remembered.fullscreen) << after.text;
+}
+
 // Runs `body` with standard error going into a file, and gives what came out.
 template <typename Body>
 std::string StandardErrorOf(Body body) {
