@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sound_control.h"
 #include "platform/sound/sound.h"
+#include "platform/sound/speaker.h"
 #include "tests/sdl/sdl_rig.h"
 
 namespace orv {
@@ -237,6 +239,8 @@ TEST(OutputLevelTest, TheDefaultVolumeLeavesTheSpeakersSamplesAsTheyAre) {
 
 TEST(OutputLevelTest, ANewGainGlidesInWithoutAJump) {
   OutputLevel level;
+  std::vector<float> sounding(1000, 1.0f);
+  level.Apply(sounding.data(), static_cast<int>(sounding.size()));
   level.Set(0.0f);
   std::vector<float> ones(1000, 1.0f);
   level.Apply(ones.data(), static_cast<int>(ones.size()));
@@ -248,6 +252,39 @@ TEST(OutputLevelTest, ANewGainGlidesInWithoutAJump) {
   std::vector<float> more(1000, 1.0f);
   level.Apply(more.data(), static_cast<int>(more.size()));
   EXPECT_FLOAT_EQ(more.back(), 0.6f);
+}
+
+// The speaker's own samples through the level, as the audio device's
+// callback plays them: a tone, its tail until the speaker is at rest (a
+// device on PulseAudio stops there, and renders nothing more until the
+// next sound), a new gain set in that pause, and the next tone.
+TEST(OutputLevelTest, AGainSetWhileTheSpeakerRestsHoldsFromTheNextSoundsFirstSample) {
+  const struct {
+    const char* change;
+    float gain;
+  } cases[] = {{"muted", 0.0f}, {"softer", 0.4f}, {"louder", 1.6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    Speaker speaker(48000, SpeakerLevel(kDefaultVolume));
+    OutputLevel level;
+    std::vector<float> made(1024), buffer;  // as the speaker makes them, and as heard
+    auto play = [&](double frequency) {
+      speaker.Render(made.data(), static_cast<int>(made.size()), frequency);
+      buffer = made;
+      level.Apply(buffer.data(), static_cast<int>(buffer.size()));
+    };
+    for (int i = 0; i < 10; ++i) play(440);
+    for (int i = 0; i < 100 && !speaker.AtRest(); ++i) play(0);
+    ASSERT_TRUE(speaker.AtRest());
+    level.Set(c.gain);
+    play(880);
+    float loudest = 0;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      ASSERT_FLOAT_EQ(buffer[i], made[i] * c.gain) << "sample " << i;
+      loudest = std::max(loudest, std::fabs(made[i]));
+    }
+    EXPECT_GT(loudest, 0.1f);  // it is a sound
+  }
 }
 
 TEST(SoundControlTest, VolumeStepsMuteAndTheFocus) {
