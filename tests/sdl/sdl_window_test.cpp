@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <utility>
 
 #include "platform/display/display.h"
+#include "platform/journal/recorder.h"
+#include "platform/machine/machine.h"
 #include "platform/sdl/output_level.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sound_control.h"
@@ -107,6 +111,35 @@ TEST_F(SdlWindowTest, TheWindowsKeysNeverReachTheGameAndTheKeyMapDoes) {
     EXPECT_EQ(Events(), c.events);
   }
   EXPECT_FALSE(home_.Exists("orvantis-002.png"));
+}
+
+// A key bound to none gives the game nothing: no key event, and not the
+// character it would type on the player's layout either, so the recording
+// of a run holds nothing of it. (A space bound to none still typed a blank
+// on scan code 0, which closed messages and went into names.)
+TEST_F(SdlWindowTest, AKeyBoundToNoneIsNotInTheRecordingAtAll) {
+  WriteSettings("[keys]\nSpace = none\nE = none\n");
+  Host& host = Open();
+  const std::filesystem::path recording = home_.path() / "run.rec";
+  std::string key;
+  {
+    Recorder recorder(recording.string());
+    Machine machine(host, &recorder);
+    for (auto [code, text] : {std::pair{SDL_SCANCODE_SPACE, " "}, std::pair{SDL_SCANCODE_E, "e"},
+                              std::pair{SDL_SCANCODE_Q, "q"}}) {
+      PushKey(code, true);
+      PushText(text);
+      PushKey(code, false);
+    }
+    for (int i = 0; i < 4 && key.empty(); ++i) key = machine.ReadKey();
+    EXPECT_EQ(machine.ReadKey(), "");
+  }
+  EXPECT_EQ(key, "q");
+  std::string keys;
+  std::istringstream lines(home_.Read("run.rec"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("keys ")) keys.append(line.substr(line.find(' ', line.find(' ', 5) + 1) + 1)).append("|");
+  EXPECT_EQ(keys, "d16c113 u16|");
 }
 
 // ---- Settings remembered from one run to the next ----
