@@ -70,6 +70,7 @@ Recorder::Recorder(const std::string& path) : files_(std::make_unique<NotingStor
   out_ = std::fopen(path.c_str(), "wbe");
   if (!out_) throw std::runtime_error(path + ": " + std::strerror(errno));
   Write(HeaderLine());
+  Write(GameLine(GameVersion()));
   if (!error_.empty()) {
     std::fclose(out_);
     throw std::runtime_error(path + ": " + error_);
