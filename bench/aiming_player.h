@@ -2,13 +2,18 @@
 // The benchmarks' player in a game: it steers under the lowest enemy on its
 // way down and fires once it stands under it; one that dodges also steps
 // out of the way of the enemies' shots and of an enemy coming down on it.
-// And a headless host with that player at the keys for a whole run.
+// And a headless host with that player at the keys for a whole run, and
+// the recording of such a run.
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_host.h"
+#include "platform/journal/recorder.h"
+#include "program/program.h"
 #include "program/state.h"
 
 namespace orv {
@@ -141,5 +146,30 @@ class AimingPlayerHost : public HeadlessHost {
   Nanos game_start_ = kForever;
   bool escaped_ = false, lost_seen_ = false, quit_ = false;
 };
+
+// What a recorded whole run came to.
+struct RecordedRun {
+  Nanos clock = 0;  // the machine's clock at the end
+  int score = 0;    // of the last game
+};
+
+// Records the whole run of the program on `host` into `path`. None, with
+// the reason on standard error after `bench`'s name, when the run does not
+// end as the program does or its recording is incomplete.
+inline std::optional<RecordedRun> RecordWholeRun(AimingPlayerHost& host, const std::string& path,
+                                                 const char* bench) {
+  Recorder recorder(path);
+  Machine machine(host, &recorder);
+  SharedState state(machine);
+  host.state = &state;
+  const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
+  host.state = nullptr;
+  if (end != RunEnd::ProgramEnd || !recorder.error().empty()) {
+    std::fprintf(stderr, "%s: the recorded run ended by %s %s\n", bench, RunEndName(end),
+                 recorder.error().c_str());
+    return std::nullopt;
+  }
+  return RecordedRun{machine.clock(), state.Score};
+}
 
 }  // namespace orv

@@ -18,13 +18,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench/aiming_player.h"
 #include "platform/headless/headless_host.h"
-#include "platform/journal/recorder.h"
 #include "platform/machine/replay.h"
-#include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
 
@@ -40,23 +39,11 @@ int main(int argc, char** argv) {
   // A hall of fame that no game enters: no name to type.
   std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
 
-  Nanos played = 0;
-  int score = 0;
-  {
-    AimingPlayerHost host;
-    Recorder recorder("run.rec");
-    Machine machine(host, &recorder);
-    SharedState state(machine);
-    host.state = &state;
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
-    if (end != RunEnd::ProgramEnd || !recorder.error().empty()) {
-      std::fprintf(stderr, "replay_bench: the recorded run ended by %s %s\n", RunEndName(end),
-                   recorder.error().c_str());
-      return 1;
-    }
-    played = machine.clock() - LoadRecording("run.rec").start_clock;
-    score = state.Score;
-  }
+  AimingPlayerHost player;
+  const std::optional<RecordedRun> run = RecordWholeRun(player, "run.rec", "replay_bench");
+  if (!run) return 1;
+  const Nanos played = run->clock - LoadRecording("run.rec").start_clock;
+  const int score = run->score;
 
   double best = 1e300;
   for (int r = 0; r < replays; ++r) {

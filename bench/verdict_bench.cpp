@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,8 +28,6 @@
 
 #include "app/verdict.h"
 #include "bench/aiming_player.h"
-#include "platform/journal/recorder.h"
-#include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
 
@@ -92,19 +89,8 @@ int main(int argc, char** argv) {
   // A hall of fame that no game enters: no name to type.
   std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
 
-  {
-    AimingPlayerHost host(true, kGameLength);
-    Recorder recorder("run.rec");
-    Machine machine(host, &recorder);
-    SharedState state(machine);
-    host.state = &state;
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
-    if (end != RunEnd::ProgramEnd || !recorder.error().empty()) {
-      std::fprintf(stderr, "verdict_bench: the recorded run ended by %s %s\n", RunEndName(end),
-                   recorder.error().c_str());
-      return 1;
-    }
-  }
+  AimingPlayerHost player(true, kGameLength);
+  if (!RecordWholeRun(player, "run.rec", "verdict_bench")) return 1;
   const std::string recording = ReadFile("run.rec");
   const std::string data = (dir / "game").string();
 

@@ -15,7 +15,7 @@ ORV_GAME_PACKAGES=(
 ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
   dpkg-dev file desktop-file-utils appstream man-db
 )
@@ -38,7 +38,7 @@ To build Orvantis you need:
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
-GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, the
+GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
 development files of libpulse and libXtst, dpkg-dev, file,
 desktop-file-utils, appstream and man-db.
 NEEDS
