@@ -14,6 +14,7 @@
 
 #include "app/kept_runs.h"
 #include "app/options.h"
+#include "app/verdict.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -170,6 +171,35 @@ int Replay(Options options) {
   return 0;
 }
 
+// Exit status of a refused run's verdict.
+constexpr int kRefused = 3;
+
+// The verdict of a recording, as JSON on standard output: 0 for a run that
+// counts, kRefused for a refused one, 1 when no verdict can be given here.
+int GiveVerdict(const Options& options) {
+  const std::string& path = options.replay;
+  std::string bytes;
+  try {
+    bytes = orv::FileStore().ReadWhole(path, orv::kRecordingLimit + 1);
+  } catch (const orv::RuntimeError&) {
+    std::cerr << "orvantis: " << path << ": cannot be read (it is missing or no regular file)\n";
+    return 1;
+  }
+  const orv::GameFolders folders = FindFolders(options);
+  if (folders.data.empty()) {
+    std::cerr << "orvantis: no folder holds the game's data: no verdict can be given\n";
+    return 1;
+  }
+  try {
+    const orv::Verdict verdict = orv::JudgeRun(bytes, folders.data);
+    std::fputs(orv::VerdictJson(verdict).c_str(), stdout);
+    return verdict.refused.empty() ? 0 : kRefused;
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: no verdict can be given: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,5 +217,6 @@ int main(int argc, char** argv) {
     std::cout << "orvantis " ORV_VERSION "\n";
     return 0;
   }
+  if (options.verdict) return GiveVerdict(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }

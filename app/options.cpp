@@ -35,6 +35,7 @@ constexpr OptionSpec kOptionList[] = {
     Text("--replay", "FILE", "a file name", [](Options& o, const OptionValue& v) { o.replay = v.text; }),
     Flag("--headless", [](Options& o, const OptionValue&) { o.headless = true; }),
     Text("--output", "DIR", "a directory", [](Options& o, const OptionValue& v) { o.output = v.text; }),
+    Flag("--verdict", [](Options& o, const OptionValue&) { o.verdict = true; }),
     Flag("--version", [](Options& o, const OptionValue&) { o.version = true; }),
     Flag("--help", [](Options& o, const OptionValue&) { o.help = true; }, "-h"),
 };
@@ -45,6 +46,8 @@ constexpr OptionRule kOptionRules[] = {
      "--record and --replay exclude each other"},
     {[](const Options& o) { return o.headless && o.replay.empty(); }, "--headless needs --replay"},
     {[](const Options& o) { return !o.output.empty() && !o.headless; }, "--output needs --replay and --headless"},
+    {[](const Options& o) { return o.verdict && !o.headless; }, "--verdict needs --replay and --headless"},
+    {[](const Options& o) { return o.verdict && !o.output.empty(); }, "--verdict writes no files: no --output"},
 };
 
 const OptionSpec* FindOption(std::string_view argument) {

@@ -16,7 +16,7 @@ struct Options {
   SdlOptions sdl;
   bool help = false, version = false;
   std::string record, replay, output, data;
-  bool headless = false;
+  bool headless = false, verdict = false;
 };
 
 // What follows an option on the command line.

@@ -72,6 +72,7 @@ Recorder::Recorder(std::FILE* out, const std::string& path)
     : out_(out), files_(std::make_unique<NotingStore>(*this)) {
   if (!out_) throw std::runtime_error(path + ": " + std::strerror(errno));
   Write(HeaderLine());
+  Write(GameLine(GameVersion()));
   if (!error_.empty()) {
     std::fclose(out_);
     throw std::runtime_error(path + ": " + error_);

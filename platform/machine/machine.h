@@ -92,6 +92,10 @@ class Machine {
   // time of day at start plus the machine's clock since, and runs on past
   // midnight (24:00:00.05 reads 86400.05), so that differences stay right.
   float Timer();
+  // What Timer would read now, without being an operation: no step
+  // boundary, no cost, no idle count. For observers of a run, which must
+  // not change it.
+  float TimerReading() const;
   float Random();
   void Randomize(double seed);
 

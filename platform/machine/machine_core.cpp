@@ -227,6 +227,8 @@ float Machine::Timer() {
   return ClockReading(last_tick_read_);
 }
 
+float Machine::TimerReading() const { return ClockReading(CurrentTick()); }
+
 // ---- Random numbers ----
 
 float Machine::Random() {

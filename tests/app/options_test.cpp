@@ -33,6 +33,7 @@ std::string Described(const Options& o) {
   if (!o.replay.empty()) add("replay " + o.replay);
   if (o.headless) add("headless");
   if (!o.output.empty()) add("output " + o.output);
+  if (o.verdict) add("verdict");
   if (o.version) add("version");
   if (o.help) add("help");
   return out;
@@ -64,6 +65,7 @@ const Accepted kAccepted[] = {
     {{"--replay", "a.rec"}, "replay a.rec"},
     {{"--replay", "a.rec", "--headless"}, "replay a.rec, headless"},
     {{"--headless", "--output", "out", "--replay", "a.rec"}, "replay a.rec, headless, output out"},
+    {{"--replay", "a.rec", "--headless", "--verdict"}, "replay a.rec, headless, verdict"},
     {{"--version"}, "version"},
     {{"--help"}, "help"},
     {{"-h"}, "help"},
@@ -125,6 +127,10 @@ const Refused kRefused[] = {
     {{"--headless", "--output", "out"}, "--headless needs --replay"},
     {{"--output", "out"}, "--output needs --replay and --headless"},
     {{"--replay", "a.rec", "--output", "out"}, "--output needs --replay and --headless"},
+    {{"--verdict"}, "--verdict needs --replay and --headless"},
+    {{"--replay", "a.rec", "--verdict"}, "--verdict needs --replay and --headless"},
+    {{"--replay", "a.rec", "--headless", "--verdict", "--output", "out"},
+     "--verdict writes no files: no --output"},
     // The first fault found is the one told.
     {{"--scale", "0", "--bogus"}, "--scale takes a number from 1 to 16"},
     {{"--bogus", "--scale", "0"}, "unknown option --bogus"},

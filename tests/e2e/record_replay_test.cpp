@@ -319,8 +319,11 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
 
   // A recording of an older build, before the clock read whole hundredths.
   const std::string lines = RecordingLines();
-  EXPECT_EQ(lines.substr(0, lines.find('\n')), "orvantis-recording 2");
-  WriteRecording("orvantis-recording 1" + lines.substr(lines.find('\n')));
+  const size_t game_line = lines.find('\n') + 1;
+  EXPECT_EQ(lines.substr(0, game_line), "orvantis-recording 3\n");
+  EXPECT_EQ(lines.substr(game_line, lines.find('\n', game_line) + 1 - game_line),
+            "game " + std::string(GameVersion()) + "\n");
+  WriteRecording("orvantis-recording 1" + lines.substr(lines.find('\n', game_line)));
   const Command older =
       RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
   EXPECT_EQ(older.status, 1);
@@ -329,7 +332,7 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
             "orvantis: " + recording.string() +
                 ": line 1: the recording was made by an older build of the game (version 1 of "
                 "the format); the game's clock has changed since, so its run would not go as "
-                "recorded and cannot be replayed (this build reads version 2)\n");
+                "recorded and cannot be replayed (this build reads version 3)\n");
 
   WriteRecording(lines.substr(0, 30));
   const Command broken =
