@@ -18,11 +18,18 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "platform/files/screen_file.h"
+#include "platform/headless/headless_host.h"
+#include "platform/journal/recorder.h"
+#include "platform/machine/machine.h"
+#include "program/program.h"
+#include "program/state.h"
 #include "tests/support/captures.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/scripted_game.h"
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
@@ -300,6 +307,53 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
     EXPECT_EQ(ReadWholeFile(replayed / file), contents) << file;
     EXPECT_EQ(ReadWholeFile(dir / file), contents) << file;
   }
+}
+
+// A run recorded on the headless host in `dir` (a game with a name, quit,
+// the credits), replayed in the window and watched with the pace keys:
+// 4x, 2x, a pause, 1x and 4x again. It ends on the closing screen that the
+// headless replay prints, and the replay wrote no file of the run's.
+TEST_F(RealWindowTest, AReplayWatchedAtEveryPaceEndsOnTheRecordedScreen) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path recording = scratch.path() / "run.rec";
+  {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    HeadlessHost host;
+    ScriptAGameWithAName(host, "Watcher");
+    Recorder recorder(recording.string());
+    Machine machine(host, &recorder);
+    SharedState state(machine);
+    EXPECT_EQ(host.Run(machine, [&] { RunProgram(state); }), RunEnd::ProgramEnd);
+    fs::current_path(previous);
+  }
+  std::ofstream(dir / "highscre.dat", std::ios::binary) << BlankHighScores();
+  const std::map<std::string, std::string> before = FilesBelow(dir);
+  ChildOptions options;
+  options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
+  const std::optional<std::string> closing =
+      RunForOutput({(dir / "orvantis").string(), "--replay", recording.string(), "--headless"}, options,
+                   Seconds(60));
+  ASSERT_TRUE(closing && closing->find("You have played Orvantis for") != std::string::npos)
+      << closing.value_or("the headless replay failed");
+
+  Progress progress;
+  WindowedGame game(*x_, dir, {"--replay", recording.string()});
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  progress.Reached("the replay's window is open");
+  for (const char* key : {"4", "2", "space", "space", "1", "4"}) {
+    ASSERT_TRUE(game.Press({key}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return game.Out() == *closing; }, Seconds(60)))
+      << "stdout: " << game.Out() << "\nstderr: " << game.Err();
+  progress.Reached("the replay shows the closing screen");
+  ASSERT_TRUE(game.Press({"space"}));
+  ASSERT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
+  EXPECT_EQ(game.Err(), "");
+  EXPECT_TRUE(Changed(before, FilesBelow(dir)).empty());
 }
 
 // SDL turns the request to close the window, and the signal to end, into
