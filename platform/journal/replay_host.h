@@ -16,6 +16,7 @@ class ReplayHost : public Host {
   Nanos Now() override { return inner_.Now() + offset_; }
   double TimeOfDayAtStart() override { return inner_.TimeOfDayAtStart(); }
   void Poll(std::vector<HostEvent>& events) override;
+  Nanos PollInterval() const override { return inner_.PollInterval(); }
   bool Wait(Nanos until, WaitReason reason) override;
   void Present(const Display& display) override { inner_.Present(display); }
   void AttachSound(SoundQueue& queue) override { inner_.AttachSound(queue); }

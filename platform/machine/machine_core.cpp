@@ -16,8 +16,10 @@ namespace {
 
 // The clock may fall this far behind the host before it jumps forward.
 constexpr Nanos kMaxLag = 100 * kMillisecond;
-// Emulated time may run this far ahead of the host before the machine waits.
-constexpr Nanos kPaceSlack = 2 * kMillisecond;
+// Emulated time may run this far ahead of the host before the machine waits:
+// a frame, the finest step at which anything is shown. A wipe then sleeps
+// about as often as it presents, not every couple of milliseconds.
+constexpr Nanos kPaceSlack = kFrame;
 // Polls in a row (clock reads within one tick, empty keyboard reads, end of
 // file tests), with nothing else done in between, before the machine
 // sleeps. A pass of the game loop reads the clock four to six times.
@@ -29,7 +31,10 @@ constexpr int kIdleKeyReads = 2;
 }  // namespace
 
 Machine::Machine(Host& host, Journal* journal)
-    : host_(host), journal_(journal ? *journal : plain_journal_), files_(journal_.files()) {
+    : host_(host),
+      journal_(journal ? *journal : plain_journal_),
+      files_(journal_.files()),
+      poll_interval_(host.PollInterval()) {
   time_of_day_at_start_ = host_.TimeOfDayAtStart();
   clock_ = host_.Now();
   journal_.Start(time_of_day_at_start_, clock_);
@@ -49,18 +54,26 @@ void Machine::Step(Operation op) {
   }
 
   std::optional<Nanos> jump;
-  if (Nanos now = host_.Now(); now - clock_ > kMaxLag) jump = now;  // the machine fell behind
+  const Nanos now = host_.Now();
+  if (now - clock_ > kMaxLag) jump = now;  // the machine fell behind
   if ((jump = journal_.Step(boundaries_, clock_, jump))) clock_ = *jump;
 
-  TakeInput();
+  TakeInput(now >= next_host_poll_);
   if (in_error_trap_) return;
   keyboard_.QueueMarkedSlots();
   if (int slot = keyboard_.TakeEvent()) RunHandler(slot);
 }
 
-void Machine::TakeInput() {
+// The host is asked at most once every PollInterval of its time. The
+// journal counts an intake at every boundary all the same, so a recording
+// names the boundary at which its keys were taken, however often the host
+// that recorded it was asked.
+void Machine::TakeInput(bool ask_host) {
   events_.clear();
-  host_.Poll(events_);
+  if (ask_host) {
+    host_.Poll(events_);
+    next_host_poll_ = host_.Now() + poll_interval_;
+  }
   journal_.Intake(++intakes_, clock_, events_);
   for (const HostEvent& e : events_) {
     switch (e.kind) {
@@ -213,7 +226,7 @@ void Machine::QuietPoll() {
   quiet_polls_ = 0;
   const Nanos until = polling_.clock ? std::max(clock_, TickStart(CurrentTick() + 1)) : kForever;
   const WaitReason reason = polling_.clock && !polling_.keys ? WaitReason::Tick : WaitReason::Key;
-  if (Idle(until, reason)) TakeInput();
+  if (Idle(until, reason)) TakeInput(true);
 }
 
 float Machine::Timer() {
@@ -290,7 +303,7 @@ std::string Machine::WaitKey() {
   Step();
   for (;;) {
     if (std::optional<char> c = keyboard_.ReadCharacter()) return std::string(1, *c);
-    if (Idle(kForever, WaitReason::Key)) TakeInput();
+    if (Idle(kForever, WaitReason::Key)) TakeInput(true);
   }
 }
 
