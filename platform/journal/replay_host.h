@@ -25,6 +25,7 @@ class ReplayHost : public Host {
   Nanos Now() override;
   double TimeOfDayAtStart() override { return inner_.TimeOfDayAtStart(); }
   void Poll(std::vector<HostEvent>& events) override;
+  Nanos PollInterval() const override { return inner_.PollInterval(); }
   bool Wait(Nanos until, WaitReason reason) override;
   void Present(const Display& display) override;
   void AttachSound(SoundQueue& queue) override;

@@ -268,6 +268,32 @@ TEST_F(RecordReplayTest, AReplayWatchedPausedAndAtEverySpeedComesOutTheSame) {
   }
 }
 
+// A window's host is asked for its events at most once a millisecond; the
+// recording names the steps at which its keys were taken, and the replay,
+// whose host is asked at every step, takes them at the same steps.
+class SparselyAskedHost : public HeadlessHost {
+ public:
+  SparselyAskedHost() { SetPollInterval(kMillisecond); }
+  void Poll(std::vector<HostEvent>& events) override {
+    ++polls_;
+    HeadlessHost::Poll(events);
+  }
+  uint64_t polls() const { return polls_; }
+
+ private:
+  uint64_t polls_ = 0;
+};
+
+TEST_F(RecordReplayTest, ARunOnAHostAskedOnceAMillisecondReplaysTheSame) {
+  SparselyAskedHost host;
+  ScriptAWholeRun(host);
+  const Outcome recorded = RecordRun(host, recorded_dir, recording);
+  EXPECT_NE(recorded.highscores, BlankHighScores());
+  EXPECT_LT(host.polls() * 5, recorded.steps);  // not asked at every step
+  EXPECT_GT(CountLines(RecordingLines(), "keys"), 10);
+  ExpectSameRun(recorded, ReplayRun(replay_dir, recording));
+}
+
 // A short run: the intro skipped, quit from the menu, the credits.
 void ScriptAShortRun(HeadlessHost& host) {
   host.PressAt(4 * kSecond, keys::Space);

@@ -437,6 +437,44 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   EXPECT_EQ(game.Out(), "");
 }
 
+std::string Described(const std::optional<WindowGeometry>& g) {
+  if (!g) return "none";
+  return std::to_string(g->width) + " x " + std::to_string(g->height) + " at " + std::to_string(g->x) + ", " +
+         std::to_string(g->y);
+}
+
+// Under a window manager that frames the window with a title bar and
+// borders: five starts in a row open at the same place, and after the
+// player moved the window the next starts open where it was left. (The
+// place remembered was the window's inside while the frame was put there,
+// so each start opened a title bar lower than the last.)
+TEST(WindowManagerTest, EveryStartOpensWhereTheLastRunLeftTheWindow) {
+  std::string why;
+  std::unique_ptr<XSession> x = XSession::Start(why, XSession::Desktop::WindowManager, 1366, 768);
+  if (!x) GTEST_SKIP() << "no X server with a window manager here: " << why;
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  std::vector<std::string> places;
+  std::string moved;
+  for (int start = 1; start <= 5; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    WindowedGame game(*x, dir);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    ASSERT_TRUE(x->Framed(game.window(), Seconds(30))) << "the window manager did not frame the window";
+    places.push_back(Described(x->Geometry(game.window())));
+    if (start == 3) {
+      ASSERT_TRUE(x->Move(game.window(), 300, 200));
+      moved = Described(x->Geometry(game.window()));
+      // A screenshot taken is a key the game has read, after the move.
+      ASSERT_TRUE(game.Screenshot());
+    }
+    game.process().Signal(SIGTERM);
+    ASSERT_EQ(game.process().WaitExit(Seconds(20)), 0) << game.Err();
+  }
+  EXPECT_NE(places[0], moved);
+  EXPECT_EQ(places, (std::vector<std::string>{places[0], places[0], places[0], moved, moved}));
+}
+
 // Closing the terminal that started the game (SIGHUP) ends it as a closed
 // window does: at once, with status 0, and its recording with the end line,
 // so that it replays cleanly.
