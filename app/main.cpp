@@ -5,12 +5,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/kept_runs.h"
 #include "app/options.h"
 #include "app/verdict.h"
 #include "platform/display/render.h"
@@ -57,7 +59,33 @@ orv::GameFolders FindFolders(const Options& options) {
   return orv::FindGameFolders(orv::SearchOfThisProcess(options.data, ORV_INSTALLED_DATA));
 }
 
-// A game in the window, recorded when asked.
+// This run, kept in runs/ of the player's folder with the `keep` newest
+// before it (none: keep is 0, or no new file could be made, which standard
+// error tells).
+std::unique_ptr<orv::Recorder> KeepThisRun(const std::string& player, int keep, std::string& path) {
+  if (keep <= 0) return nullptr;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  orv::NewKeptRun run = orv::CreateKeptRun(player, local);
+  if (!run.file) {
+    std::cerr << "orvantis: this run is not kept: " << run.error << "\n";
+    return nullptr;
+  }
+  std::unique_ptr<orv::Recorder> recorder;
+  try {
+    recorder = std::make_unique<orv::Recorder>(run.file, run.path);
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: this run is not kept: " << e.what() << "\n";
+    return nullptr;
+  }
+  orv::PruneKeptRuns(orv::KeptRunsFolder(player), keep);
+  path = run.path;
+  return recorder;
+}
+
+// A game in the window, recorded when asked, and kept in the player's
+// folder when not.
 int Play(Options options) {
   const orv::GameFolders folders = FindFolders(options);
   RemoveUnfinishedWrites(folders.player);
@@ -65,8 +93,10 @@ int Play(Options options) {
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;
+  std::string kept_run;
   try {
     if (!options.record.empty()) recorder = std::make_unique<orv::Recorder>(options.record);
+    else recorder = KeepThisRun(folders.player, orv::kDefaultKeptRuns, kept_run);
   } catch (const std::exception& e) {
     std::cerr << "orvantis: cannot record: " << e.what() << "\n";
     return 1;
@@ -95,6 +125,10 @@ int Play(Options options) {
     return 1;
   }
   if (recorder && !recorder->error().empty()) {
+    if (options.record.empty()) {
+      std::cerr << "orvantis: the kept run " << kept_run << " is incomplete: " << recorder->error() << "\n";
+      return 0;
+    }
     std::cerr << "orvantis: the recording " << options.record
               << " is incomplete: " << recorder->error() << "\n";
     return 1;
