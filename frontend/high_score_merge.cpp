@@ -92,4 +92,8 @@ std::string MergeHighScores(const std::optional<std::string>& base, const std::s
   return merged == *own ? ours : Written(merged);
 }
 
+void MergeHighScoreSaves(FileStore& files) {
+  files.MergeSaves(high_scores::kFileName, MergeHighScores);
+}
+
 }  // namespace orv

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/file_store.h"
+
 namespace orv {
 
 // The table to save, in the layout of high_score_file.h: `ours`, the table
@@ -22,5 +24,11 @@ namespace orv {
 // comes back byte for byte.
 std::string MergeHighScores(const std::optional<std::string>& base, const std::string& ours,
                             const std::string& theirs);
+
+// Has `files` merge its saves of highscre.dat with MergeHighScores. Every
+// composition root calls it, for the store of a replay as for a live one:
+// a replay whose store does not merge as its recorded run's did no longer
+// matches it at the first merged save.
+void MergeHighScoreSaves(FileStore& files);
 
 }  // namespace orv

@@ -28,13 +28,11 @@
 namespace orv {
 namespace {
 
-void MergeTables(FileStore& files) { files.MergeSaves(high_scores::kFileName, MergeHighScores); }
-
 // A copy of the game on the headless host, its files through `journal`
 // in the current folder, merging its hall of fame as the game does.
 struct Copy {
   explicit Copy(Journal& journal) : machine(host, &journal), state(machine) {
-    MergeTables(journal.files());
+    MergeHighScoreSaves(journal.files());
   }
   RunEnd Run() { return host.Run(machine, [&] { RunProgram(state); }, 600 * kSecond); }
 
@@ -105,7 +103,7 @@ TEST(TwoCopiesTest, TwoCopiesOnOneFolderKeepBothNamesAndTheRunThatMergedReplays)
   elsewhere.CopyShippedFiles();
   HeadlessHost host;
   Replay replay(LoadRecording((dir.path() / "ann.rec").string()), host);
-  MergeTables(replay.files());
+  MergeHighScoreSaves(replay.files());
   std::unique_ptr<SharedState> replayed;
   EXPECT_EQ(replay.Run([&](Machine& machine) {
               replayed = std::make_unique<SharedState>(machine);
@@ -133,7 +131,7 @@ TEST(TwoCopiesTest, ACopyAloneSavesAndRecordsAsWithoutMerging) {
       HeadlessHost host;
       Machine machine(host, &recorder);
       SharedState state(machine);
-      if (merging) MergeTables(recorder.files());
+      if (merging) MergeHighScoreSaves(recorder.files());
       host.PressAt(4 * kSecond, keys::Space);
       for (const char* name : {"First", "Second"}) {
         host.Press(keys::Enter);  // play
@@ -178,7 +176,7 @@ TEST(TwoCopiesTest, TwoProcessesSavingAtOnceLoseNoEntry) {
         HeadlessHost host;
         Machine machine(host, &files);
         SharedState s(machine);
-        MergeTables(files.files());
+        MergeHighScoreSaves(files.files());
         ReadHighScores(s);
         for (int i = 0; i < kSaves; ++i) {
           // As the hall of fame enters a score: above the first it reaches.
