@@ -42,7 +42,8 @@ source "$work/cpu"
 echo
 
 echo "== A waiting menu with a game controller (the SDL host under Xvfb, a virtual pad) =="
-pad_without_pad="" pad_with_pad="" pad_press_max_ms=""
+pad_without_pad="" pad_with_pad="" pad_press_max_ms="" pad_wakeups_with="" pad_wakeups_without=""
+pad_unwatched_pad="" pad_wakeups_unwatched=""
 if [ -x "$build/bench/pad_idle" ]; then
   ORV_FIGURES_VALUES="$work/pad" bench/pad_idle.sh "$build" || true
   # shellcheck disable=SC1091
@@ -113,8 +114,12 @@ menu_verdict=$(verdict "$menu" 0.3 at_most)
 case $sound in muted*) menu_verdict="not measured with sound ($sound)" ;; esac
 row "menu waiting for a key, share of one core" "$menu %" "at most 0.3 %, sound on" "$menu_verdict"
 row "  the same with a game controller, no sound" "${pad_with_pad:-?} % (without: ${pad_without_pad:-?} %)" \
-  "at most 0.3 %" "$(verdict "$pad_with_pad" 0.3 at_most)"
-row "  a pad's press to the end of the wait, max" "${pad_press_max_ms:-?} ms" "" ""
+  "at most 0.1 %" "$(verdict "$pad_with_pad" 0.1 at_most)"
+row "  its wake-ups a second" "${pad_wakeups_with:-?} (without: ${pad_wakeups_without:-?})" \
+  "at most 5" "$(verdict "$pad_wakeups_with" 5 at_most)"
+row "  a pad's press to the end of the wait, max" "${pad_press_max_ms:-?} ms" "at most 8 ms" \
+  "$(verdict "$pad_press_max_ms" 8 at_most)"
+row "  a pad without a device node (8 ms slices)" "${pad_unwatched_pad:-?} % (${pad_wakeups_unwatched:-?} wake-ups)" "" ""
 row "key to sound in the menu, median" "${key_idle_ms:-?} ms" "at most 10 ms" "$(verdict "$key_idle_ms" 10 at_most)"
 row "  the same, every core busy" "${key_busy_ms:-?} ms" "at most 10 ms" "$(verdict "$key_busy_ms" 10 at_most)"
 row "sound dropouts, idle / every core busy" "${key_idle_dropouts:-?} / ${key_busy_dropouts:-?}" \
