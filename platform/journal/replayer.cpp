@@ -41,6 +41,7 @@ class Replayer::ReplayStore : public FileStore {
     if (DigestOf(bytes) != write.digest)
       replayer_.Diverged("the run writes other contents into " + Printable(name) + " than it did");
     replayer_.written_[name] = bytes;
+    replayer_.written_digests_[name] = write.digest;
   }
 
  protected:
@@ -65,7 +66,7 @@ class Replayer::ReplayStore : public FileStore {
     if (read.missing) Fail(kFileNotFound);
     if (read.bytes) return &*read.bytes;
     if (auto it = replayer_.written_.find(name); it != replayer_.written_.end()) {
-      if (DigestOf(it->second) != read.digest)
+      if (replayer_.written_digests_.at(name) != read.digest)
         replayer_.Diverged("the run reads other contents from " + Printable(name) + " than it did");
       return &it->second;
     }

@@ -69,6 +69,9 @@ class Replayer : public Journal {
   uint64_t step_ = 0;
   bool finished_ = false;
   std::map<std::string, std::string> written_;
+  // Their digests, checked when the replay reads them back: a background
+  // is read back after every explosion.
+  std::map<std::string, FileDigest> written_digests_;
   std::unique_ptr<ReplayStore> files_;
 };
 
