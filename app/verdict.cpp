@@ -9,6 +9,7 @@
 
 #include "app/shipped_digests.h"
 #include "frontend/high_score_file.h"
+#include "frontend/high_score_merge.h"
 #include "platform/display/cp437.h"
 #include "platform/files/file_store.h"
 #include "platform/headless/headless_host.h"
@@ -133,6 +134,7 @@ void ReplayRun(Recording recording, const std::string& data_folder, Verdict& ver
   VerdictHost host;
   Replay replay(std::move(recording), host);
   replay.files().UseFolders({data_folder}, data_folder);
+  MergeHighScoreSaves(replay.files());
   GameNotes notes;
   std::unique_ptr<SharedState> state;
   JournalEnd end;

@@ -44,6 +44,19 @@ class Replayer::ReplayStore : public FileStore {
     replayer_.written_digests_[name] = write.digest;
   }
 
+ protected:
+  // A merged save: the recording holds what another copy had saved there,
+  // as a read of the file just before the save, when the recorded run took
+  // anything in; the merge is made again and must come out as saved.
+  std::string SaveMerged(const std::string& name, const std::string& ours,
+                         const std::optional<std::string>& base, const Merge& merge) override {
+    if (!UsableName(name)) Fail(kDiskFull);
+    const std::string* theirs = replayer_.TakenIn(name);
+    const std::string saved = theirs ? merge(base, ours, *theirs) : ours;
+    WriteWhole(name, saved);
+    return saved;
+  }
+
  private:
   // The bytes to read for `name`, or none when they are to be read from
   // disk (where the file has been found to be the recorded one).
@@ -168,6 +181,14 @@ const RecordedRead& Replayer::NextRead(const std::string& name) {
     Diverged("the run reads " + Printable(name) + " where it read " + Printable(read.name));
   ++next_read_;
   return read;
+}
+
+const std::string* Replayer::TakenIn(const std::string& name) {
+  if (next_read_ >= recording_.reads.size()) return nullptr;
+  const RecordedRead& read = recording_.reads[next_read_];
+  if (read.name != name || !read.bytes) return nullptr;
+  ++next_read_;
+  return &*read.bytes;
 }
 
 const RecordedWrite& Replayer::NextWrite(const std::string& name) {
