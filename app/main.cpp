@@ -25,7 +25,7 @@
 #include "program/program.h"
 // Made by the build: the text of --help (dist/usage.txt) and the icon.
 #include "help_text.h"
-#include "window_icon.h"
+#include "window_icon_pixels.h"
 
 namespace {
 

@@ -1,3 +1,6 @@
+// The screen rendered as the player sees it: the palette's colours, the text
+// cells, the blink, PNG files.
+
 #include <gtest/gtest.h>
 #include <png.h>
 #include <unistd.h>
