@@ -31,11 +31,6 @@ namespace {
 
 using orv::Options;
 
-void RunGame(orv::Machine& machine) {
-  orv::SharedState state(machine);
-  orv::RunProgram(state);
-}
-
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::vector<std::string> error;
   orv::SdlOptions sdl = options.sdl;
@@ -82,7 +77,7 @@ int Play(Options options) {
   try {
     orv::Machine machine(*host, &journal);
     try {
-      RunGame(machine);
+      orv::RunProgram(machine);
     } catch (const orv::ProgramEnd&) {
       host->ProgramEnded(machine.display());
     } catch (const orv::HostQuit&) {
@@ -120,7 +115,7 @@ int Replay(Options options) {
   try {
     orv::Replay replay(std::move(recording), *host);
     replay.files().UseFolders(folders.ReadOrder(), folders.player);
-    const orv::JournalEnd end = replay.Run(RunGame);
+    const orv::JournalEnd end = replay.Run([](orv::Machine& machine) { orv::RunProgram(machine); });
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
       std::fputs(orv::TextScreenAsUtf8(screen).c_str(), stdout);
