@@ -5,14 +5,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/kept_runs.h"
 #include "app/options.h"
 #include "app/verdict.h"
+#include "frontend/high_score_file.h"
+#include "frontend/high_score_merge.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -20,6 +25,7 @@
 #include "platform/journal/recorder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/replay.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
 #include "program/program.h"
@@ -41,9 +47,17 @@ std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   return host;
 }
 
-// The new files of saves that a killed run left in the player's folder.
-void RemoveUnfinishedWrites(const std::string& folder) {
-  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites(folder))
+// The files the game writes in the player's folder.
+bool WrittenInPlayersFolder(std::string_view name) {
+  return name == orv::high_scores::kFileName || name == "gameback.gra" ||
+         orv::IsScreenshotName(name);
+}
+
+// The new files of saves that a killed run left in `folder`, of the files
+// the game writes there.
+void RemoveUnfinishedWrites(const std::string& folder,
+                            const std::function<bool(std::string_view)>& written_here) {
+  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites(folder, written_here))
     std::cerr << "orvantis: removed " << name << ", left by a save that never finished\n";
 }
 
@@ -52,16 +66,52 @@ orv::GameFolders FindFolders(const Options& options) {
   return orv::FindGameFolders(orv::SearchOfThisProcess(options.data, ORV_INSTALLED_DATA));
 }
 
-// A game in the window, recorded when asked.
+// The files of a run, live or replayed, where `folders` say. Two copies
+// of the game that save the hall of fame at once keep the best of both;
+// a replay merges as its recorded run did.
+void PlaceFiles(orv::FileStore& files, const orv::GameFolders& folders) {
+  files.UseFolders(folders.ReadOrder(), folders.player);
+  orv::MergeHighScoreSaves(files);
+}
+
+// This run, kept in runs/ of the player's folder with the `keep` newest
+// before it (none: keep is 0, or no new file could be made, which standard
+// error tells).
+std::unique_ptr<orv::Recorder> KeepThisRun(const std::string& player, int keep, std::string& path) {
+  if (keep <= 0) return nullptr;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  orv::NewKeptRun run = orv::CreateKeptRun(player, local);
+  if (!run.file) {
+    std::cerr << "orvantis: this run is not kept: " << run.error << "\n";
+    return nullptr;
+  }
+  std::unique_ptr<orv::Recorder> recorder;
+  try {
+    recorder = std::make_unique<orv::Recorder>(run.file, run.path);
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: this run is not kept: " << e.what() << "\n";
+    return nullptr;
+  }
+  orv::PruneKeptRuns(orv::KeptRunsFolder(player), keep);
+  path = run.path;
+  return recorder;
+}
+
+// A game in the window, recorded when asked, and kept in the player's
+// folder when not.
 int Play(Options options) {
   const orv::GameFolders folders = FindFolders(options);
-  RemoveUnfinishedWrites(folders.player);
+  RemoveUnfinishedWrites(folders.player, WrittenInPlayersFolder);
   options.sdl.screenshot_folder = folders.player;
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;
+  std::string kept_run;
   try {
     if (!options.record.empty()) recorder = std::make_unique<orv::Recorder>(options.record);
+    else recorder = KeepThisRun(folders.player, orv::kDefaultKeptRuns, kept_run);
   } catch (const std::exception& e) {
     std::cerr << "orvantis: cannot record: " << e.what() << "\n";
     return 1;
@@ -73,7 +123,9 @@ int Play(Options options) {
   orv::Journal& journal = recorder ? *recorder : live;
   journal.files().OnFileNotFound(
       [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
-  journal.files().UseFolders(folders.ReadOrder(), folders.player);
+  journal.files().OnFileNotWritten(
+      [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
+  PlaceFiles(journal.files(), folders);
   try {
     orv::Machine machine(*host, &journal);
     try {
@@ -90,6 +142,10 @@ int Play(Options options) {
     return 1;
   }
   if (recorder && !recorder->error().empty()) {
+    if (options.record.empty()) {
+      std::cerr << "orvantis: the kept run " << kept_run << " is incomplete: " << recorder->error() << "\n";
+      return 0;
+    }
     std::cerr << "orvantis: the recording " << options.record
               << " is incomplete: " << recorder->error() << "\n";
     return 1;
@@ -114,7 +170,7 @@ int Replay(Options options) {
   else if (!(host = OpenWindow(options))) return 1;
   try {
     orv::Replay replay(std::move(recording), *host);
-    replay.files().UseFolders(folders.ReadOrder(), folders.player);
+    PlaceFiles(replay.files(), folders);
     const orv::JournalEnd end = replay.Run([](orv::Machine& machine) { orv::RunProgram(machine); });
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
