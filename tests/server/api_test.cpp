@@ -55,7 +55,7 @@ std::string Percent(const std::string& text) {
   return out;
 }
 
-class HallOfFameTest : public ::testing::TestWithParam<Backend> {
+class WorldHallOfFameTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     if (!GameGivesVerdicts()) GTEST_SKIP() << "the game of this build gives no verdicts (--verdict)";
@@ -101,7 +101,7 @@ class HallOfFameTest : public ::testing::TestWithParam<Backend> {
   std::unique_ptr<ServerProcess> server_;
 };
 
-TEST_P(HallOfFameTest, ARunIsVerifiedRankedAndItsRecordingReadBackByteForByte) {
+TEST_P(WorldHallOfFameTest, ARunIsVerifiedRankedAndItsRecordingReadBackByteForByte) {
   ScriptedRun aimed;
   aimed.aimed = true;
   int score = 0;
@@ -154,7 +154,7 @@ TEST_P(HallOfFameTest, ARunIsVerifiedRankedAndItsRecordingReadBackByteForByte) {
   Get("/api/v1/runs/" + std::to_string(id + 100), 404);
 }
 
-TEST_P(HallOfFameTest, RefusedRunsGetTheirAnswerAndNothingIsStored) {
+TEST_P(WorldHallOfFameTest, RefusedRunsGetTheirAnswerAndNothingIsStored) {
   const std::string run = NamedRun(1);
   const std::string changed = RecordScriptedRun(ScriptedRun{}, [](const std::filesystem::path& dir) {
     ChangeAByte(dir / "ships.ary");
@@ -198,7 +198,7 @@ TEST_P(HallOfFameTest, RefusedRunsGetTheirAnswerAndNothingIsStored) {
   EXPECT_NE(Page().find("No run has been sent yet"), std::string::npos);
 }
 
-TEST_P(HallOfFameTest, TheSameRecordingSentAgainGetsTheFirstAnswerAndNoSecondEntry) {
+TEST_P(WorldHallOfFameTest, TheSameRecordingSentAgainGetsTheFirstAnswerAndNoSecondEntry) {
   const std::string run = NamedRun(2);
   auto first = Post("First", run);
   ASSERT_EQ(first->status, 201) << first->body;
@@ -210,7 +210,7 @@ TEST_P(HallOfFameTest, TheSameRecordingSentAgainGetsTheFirstAnswerAndNoSecondEnt
   EXPECT_EQ(Table()["total"], 1);
 }
 
-TEST_P(HallOfFameTest, NamesTheNameEntryCannotTypeAreRefusedAndTheOthersEscapedOnThePage) {
+TEST_P(WorldHallOfFameTest, NamesTheNameEntryCannotTypeAreRefusedAndTheOthersEscapedOnThePage) {
   struct Bad {
     const char* what;
     std::string query;
@@ -255,7 +255,7 @@ TEST_P(HallOfFameTest, NamesTheNameEntryCannotTypeAreRefusedAndTheOthersEscapedO
   for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(table["entries"][i]["name"], names[i]);
 }
 
-TEST_P(HallOfFameTest, ABodyAboveTheLimitIsRefusedBeforeItIsSent) {
+TEST_P(WorldHallOfFameTest, ABodyAboveTheLimitIsRefusedBeforeItIsSent) {
   // Only the head goes: the answer must come without the body.
   const std::string head = "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
                            std::to_string((4 << 20) + 1) + "\r\n\r\n";
@@ -275,7 +275,7 @@ TEST_P(HallOfFameTest, ABodyAboveTheLimitIsRefusedBeforeItIsSent) {
   EXPECT_EQ(Table()["total"], 0);
 }
 
-TEST_P(HallOfFameTest, AFloodFromOneAddressIsToldWhenToComeBackAndOthersGoOn) {
+TEST_P(WorldHallOfFameTest, AFloodFromOneAddressIsToldWhenToComeBackAndOthersGoOn) {
   // Bodies that are no recordings cost no verdict, but count all the same.
   int refused = 0, limited = 0;
   for (int i = 0; i < 10; ++i) {
@@ -297,7 +297,7 @@ TEST_P(HallOfFameTest, AFloodFromOneAddressIsToldWhenToComeBackAndOthersGoOn) {
   EXPECT_EQ(Table()["total"], 1);
 }
 
-TEST_P(HallOfFameTest, OnlyTheInterfacesMethodsAreAnsweredAndEveryErrorIsJson) {
+TEST_P(WorldHallOfFameTest, OnlyTheInterfacesMethodsAreAnsweredAndEveryErrorIsJson) {
   struct Case {
     const char* method;
     const char* path;
@@ -329,7 +329,7 @@ TEST_P(HallOfFameTest, OnlyTheInterfacesMethodsAreAnsweredAndEveryErrorIsJson) {
   EXPECT_NE(page->body.find("name=\"viewport\""), std::string::npos);
 }
 
-TEST_P(HallOfFameTest, ARunIsRemovedOnlyByTheCommandOnTheServersMachine) {
+TEST_P(WorldHallOfFameTest, ARunIsRemovedOnlyByTheCommandOnTheServersMachine) {
   const std::string run = NamedRun(5);
   auto sent = Post("Gone", run);
   ASSERT_EQ(sent->status, 201) << sent->body;
@@ -347,7 +347,7 @@ TEST_P(HallOfFameTest, ARunIsRemovedOnlyByTheCommandOnTheServersMachine) {
   EXPECT_NE(std::system((command + ">/dev/null 2>&1").c_str()), 0) << "a second removal of " << id;
 }
 
-TEST_P(HallOfFameTest, AServerKilledDuringSubmissionsKeepsEveryRunWholeAfterItsRestart) {
+TEST_P(WorldHallOfFameTest, AServerKilledDuringSubmissionsKeepsEveryRunWholeAfterItsRestart) {
   std::vector<std::string> runs;
   for (int i = 0; i < 8; ++i) runs.push_back(NamedRun(20 + i, "R" + std::to_string(i)));
   for (int i = 0; i < 2; ++i) ASSERT_EQ(Post("Before", runs[i])->status, 201);
@@ -397,7 +397,7 @@ TEST_P(HallOfFameTest, AServerKilledDuringSubmissionsKeepsEveryRunWholeAfterItsR
   EXPECT_TRUE(!std::filesystem::exists(scratch) || std::filesystem::is_empty(scratch));
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, HallOfFameTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(Stores, WorldHallOfFameTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
 
 }  // namespace

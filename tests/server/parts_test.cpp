@@ -73,7 +73,7 @@ TEST(NamesTest, AQueryIsDecodedStrictly) {
     EXPECT_EQ(ParseCount(bad, 100), std::nullopt) << bad;
 }
 
-TEST(VerdictTest, OnlyTheVerdictThatTheStatusPromisesIsBelieved) {
+TEST(ServerVerdictTest, OnlyTheVerdictThatTheStatusPromisesIsBelieved) {
   const std::string good =
       R"({"format": 3, "game": "1.0.0", "games": [{"score": 30, "level": 1, "kills": 6, "bombs": 3,)"
       R"( "seconds": 41.2, "name": "ACE"}, {"score": 50, "level": 2, "kills": 9, "bombs": 0, "seconds": 60}],)"
