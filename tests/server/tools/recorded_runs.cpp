@@ -28,10 +28,25 @@ class AimingHost : public HeadlessHost {
 
   void Poll(std::vector<HostEvent>& events) override {
     HeadlessHost::Poll(events);
-    if (state) player_.Poll(*state, Now(), events);
+    if (!state) return;
+    // A player that does not lose ends its game with Esc once its time is up.
+    if (state->GameRunning != 0 && state->GameOver == 0 && Now() >= end_at && !ended_) {
+      ended_ = true;
+      for (bool down : {true, false})
+        for (const HostEvent& e : KeyEvents(keys::Esc, down)) events.push_back(e);
+      return;
+    }
+    player_.Poll(*state, Now(), events);
   }
+  Nanos end_at = 0;
+  // At a wait for a key, and at any wait when no key came for a while (a
+  // menu that polls), the next key of the run.
   bool Wait(Nanos until, WaitReason reason) override {
-    if (reason == WaitReason::Key && ScriptDone() && state) NextKey(*state);
+    if (ScriptDone() && state &&
+        (reason == WaitReason::Key || (state->GameRunning == 0 && Now() - last_key_ > 2 * kSecond))) {
+      last_key_ = Now();
+      NextKey(*state);
+    }
     return HeadlessHost::Wait(until, reason);
   }
 
@@ -39,7 +54,7 @@ class AimingHost : public HeadlessHost {
   void NextKey(const SharedState& s) {
     if (s.GameOver == 0) {
       Press(keys::Enter);
-    } else if (s.Lives == 0 && !lost_seen_) {
+    } else if ((s.Lives == 0 || ended_) && !lost_seen_) {
       lost_seen_ = true;
       Press(keys::Enter);
     } else if (!quit_) {
@@ -51,7 +66,8 @@ class AimingHost : public HeadlessHost {
     }
   }
   AimingPlayer player_;
-  bool lost_seen_ = false, quit_ = false;
+  bool lost_seen_ = false, quit_ = false, ended_ = false;
+  Nanos last_key_ = 0;
 };
 
 void ScriptANamedGame(HeadlessHost& host, const ScriptedRun& run) {
@@ -81,7 +97,10 @@ std::string RecordScriptedRun(const ScriptedRun& run,
     Recorder recorder((dir.path() / "run.rec").string());
     Machine machine(host, &recorder);
     SharedState state(machine);
-    if (run.aimed) host.state = &state;
+    if (run.aimed) {
+      host.state = &state;
+      host.end_at = static_cast<Nanos>(run.aimed_seconds) * kSecond;
+    }
     const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
     if (end != RunEnd::ProgramEnd || !recorder.error().empty())
       throw std::runtime_error(std::string("the scripted run ended by ") + RunEndName(end) + " " +
