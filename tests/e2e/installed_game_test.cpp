@@ -184,6 +184,52 @@ TEST_F(InstalledGameTest, ALinkPlantedInAFolderAnyoneMayWriteLeadsNowhere) {
   EXPECT_EQ(Contents(At("home/.bashrc")), "the player's own settings");
 }
 
+// The player installs the game into his own ~/.local: its data goes where
+// his files would go, so they go into player/ there, and a second install
+// touches none of them; a table that a game wrote into the data folder
+// itself (before player/) is moved into player/ by the install, once.
+TEST_F(InstalledGameTest, AnInstallIntoThePlayersOwnDataFolderNeverTouchesHisFiles) {
+  const fs::path build = fs::path(ORV_GAME_DIR).parent_path();
+  // A component of its own, for a manifest that no other test writes.
+  const std::string install = "HOME='" + At("home") + "' XDG_DATA_HOME= '" + ORV_CMAKE_COMMAND +
+                              "' --install '" + build.string() +
+                              "' --component Unspecified --prefix '" + At("home/.local") + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const std::string data = At("home/.local/share/orvantis"), player = data + "/player";
+  const std::string shipped = Contents(build / "data/highscre.dat");
+  const GameFolders folders = FindGameFolders(SearchFrom("empty", "home/.local/bin/orvantis"));
+  ASSERT_EQ(folders.data, data);
+  ASSERT_EQ(folders.player, player);
+
+  root_.Write("home/.local/share/orvantis/highscre.dat", BlankHighScores());
+  ProgramRun played(folders);
+  ScriptAGameWithAName(played.host, "Player");
+  ASSERT_EQ(RunEndName(played.RunIn(At("empty"))), RunEndName(RunEnd::ProgramEnd));
+  const std::string table = Contents(player + "/highscre.dat");
+  ASSERT_NE(table.find(" 6400 "), std::string::npos);  // a P in the name
+
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  EXPECT_EQ(Contents(player + "/highscre.dat"), table);
+  EXPECT_EQ(Contents(data + "/highscre.dat"), shipped);
+  const std::string manifest = Contents(build / "install_manifest_Unspecified.txt");
+  EXPECT_NE(manifest.find(data + "/highscre.dat"), std::string::npos);
+  EXPECT_EQ(manifest.find(player), std::string::npos);
+
+  // A table kept in the data folder by an earlier game.
+  fs::remove_all(player);
+  root_.Write("home/.local/share/orvantis/highscre.dat", table);
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  EXPECT_EQ(Contents(player + "/highscre.dat"), table);
+  EXPECT_EQ(Contents(data + "/highscre.dat"), shipped);
+  struct stat info;
+  ASSERT_EQ(stat(player.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ProgramRun next(folders);
+  ScriptQuitAtOnce(next.host);
+  ASSERT_EQ(RunEndName(next.RunIn(At("empty"))), RunEndName(RunEnd::ProgramEnd));
+  EXPECT_EQ(next.state.HighScores[1].Name, "Player" + std::string(14, ' '));
+}
+
 TEST_F(InstalledGameTest, WithoutADataFolderTheErrorScreenShowsAndEveryFolderLookedInIsNamed) {
   const FolderSearch search = SearchFrom("empty", "bin/orvantis");
   fs::create_directory(root_.path() / "bin");
