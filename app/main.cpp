@@ -14,6 +14,7 @@
 
 #include "app/kept_runs.h"
 #include "app/options.h"
+#include "app/run_list.h"
 #include "app/verdict.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
@@ -200,6 +201,23 @@ int GiveVerdict(const Options& options) {
   }
 }
 
+// The kept runs, newest first, with what each is worth.
+int ListRuns(const Options& options) {
+  const orv::GameFolders folders = FindFolders(options);
+  if (folders.data.empty()) {
+    std::cerr << "orvantis: no folder holds the game's data: the runs cannot be judged\n";
+    return 1;
+  }
+  const std::string runs = orv::KeptRunsFolder(folders.player);
+  try {
+    std::cout << orv::RunListing(runs, orv::JudgeKeptRuns(runs, folders.data));
+  } catch (const orv::NoVerdict& e) {
+    std::cerr << "orvantis: the runs cannot be judged: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,5 +236,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.verdict) return GiveVerdict(options);
+  if (options.runs) return ListRuns(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }

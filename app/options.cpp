@@ -36,6 +36,7 @@ constexpr OptionSpec kOptionList[] = {
     Flag("--headless", [](Options& o, const OptionValue&) { o.headless = true; }),
     Text("--output", "DIR", "a directory", [](Options& o, const OptionValue& v) { o.output = v.text; }),
     Flag("--verdict", [](Options& o, const OptionValue&) { o.verdict = true; }),
+    Flag("--runs", [](Options& o, const OptionValue&) { o.runs = true; }),
     Flag("--version", [](Options& o, const OptionValue&) { o.version = true; }),
     Flag("--help", [](Options& o, const OptionValue&) { o.help = true; }, "-h"),
 };
@@ -48,6 +49,8 @@ constexpr OptionRule kOptionRules[] = {
     {[](const Options& o) { return !o.output.empty() && !o.headless; }, "--output needs --replay and --headless"},
     {[](const Options& o) { return o.verdict && !o.headless; }, "--verdict needs --replay and --headless"},
     {[](const Options& o) { return o.verdict && !o.output.empty(); }, "--verdict writes no files: no --output"},
+    {[](const Options& o) { return o.runs && (!o.record.empty() || !o.replay.empty()); },
+     "--runs lists the kept runs: no --record or --replay with it"},
 };
 
 const OptionSpec* FindOption(std::string_view argument) {

@@ -34,6 +34,7 @@ std::string Described(const Options& o) {
   if (o.headless) add("headless");
   if (!o.output.empty()) add("output " + o.output);
   if (o.verdict) add("verdict");
+  if (o.runs) add("runs");
   if (o.version) add("version");
   if (o.help) add("help");
   return out;
@@ -66,6 +67,8 @@ const Accepted kAccepted[] = {
     {{"--replay", "a.rec", "--headless"}, "replay a.rec, headless"},
     {{"--headless", "--output", "out", "--replay", "a.rec"}, "replay a.rec, headless, output out"},
     {{"--replay", "a.rec", "--headless", "--verdict"}, "replay a.rec, headless, verdict"},
+    {{"--runs"}, "runs"},
+    {{"--runs", "--data", "d"}, "data d, runs"},
     {{"--version"}, "version"},
     {{"--help"}, "help"},
     {{"-h"}, "help"},
@@ -131,6 +134,8 @@ const Refused kRefused[] = {
     {{"--replay", "a.rec", "--verdict"}, "--verdict needs --replay and --headless"},
     {{"--replay", "a.rec", "--headless", "--verdict", "--output", "out"},
      "--verdict writes no files: no --output"},
+    {{"--runs", "--record", "a.rec"}, "--runs lists the kept runs: no --record or --replay with it"},
+    {{"--replay", "a.rec", "--runs"}, "--runs lists the kept runs: no --record or --replay with it"},
     // The first fault found is the one told.
     {{"--scale", "0", "--bogus"}, "--scale takes a number from 1 to 16"},
     {{"--bogus", "--scale", "0"}, "unknown option --bogus"},
