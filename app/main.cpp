@@ -15,6 +15,7 @@
 #include "app/kept_runs.h"
 #include "app/options.h"
 #include "app/run_list.h"
+#include "app/submit.h"
 #include "app/verdict.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
@@ -218,6 +219,23 @@ int ListRuns(const Options& options) {
   return 0;
 }
 
+// The run sent to the world hall of fame, and its answer.
+int Submit(const Options& options) {
+  orv::Submission submission;
+  submission.server = options.server;
+  submission.file = options.submit;
+  submission.name = options.name;
+  if (submission.server.empty()) {
+    std::cerr << "orvantis: no server of the world hall of fame is known: give its address with --server "
+                 "URL, or put it in the settings file as [online] server = URL\n";
+    return orv::kSubmitNotSent;
+  }
+  const orv::SubmitOutcome outcome = orv::SubmitRun(submission);
+  std::cout << outcome.out;
+  if (!outcome.err.empty()) std::cerr << "orvantis: " << outcome.err << "\n";
+  return outcome.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,5 +255,6 @@ int main(int argc, char** argv) {
   }
   if (options.verdict) return GiveVerdict(options);
   if (options.runs) return ListRuns(options);
+  if (!options.submit.empty()) return Submit(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }
