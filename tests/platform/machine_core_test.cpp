@@ -107,6 +107,22 @@ TEST(TimerTest, ReadsTheTimeOfDayOfItsTickInWholeHundredths) {
   }
 }
 
+// An observer's reading is what Timer gives at that moment, and it is no
+// operation: no step boundary, no time spent, so a run observed goes as
+// one that is not.
+TEST(TimerTest, ATimerReadingIsTheTimersValueAndNoOperation) {
+  for (const Reading& r : kReadingsOfTheDay) {
+    SCOPED_TRACE(r.time);
+    Rig rig((static_cast<double>(r.tick) + 0.5) * kClockTickSeconds);
+    const uint64_t steps = rig.machine.boundaries();
+    const Nanos clock = rig.machine.clock();
+    EXPECT_EQ(rig.machine.TimerReading(), r.value);
+    EXPECT_EQ(rig.machine.boundaries(), steps);
+    EXPECT_EQ(rig.machine.clock(), clock);
+    EXPECT_EQ(rig.machine.Timer(), r.value);
+  }
+}
+
 // ---- Idle detection: loops of polls with nothing else done ----
 
 // Runs one pass of `mix`: K reads the keyboard, T the clock, E tests the
