@@ -33,16 +33,11 @@
 #include "program/program.h"
 // Made by the build: the text of --help (dist/usage.txt) and the icon.
 #include "help_text.h"
-#include "window_icon.h"
+#include "window_icon_pixels.h"
 
 namespace {
 
 using orv::Options;
-
-void RunGame(orv::Machine& machine) {
-  orv::SharedState state(machine);
-  orv::RunProgram(state);
-}
 
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::vector<std::string> error;
@@ -136,7 +131,7 @@ int Play(Options options) {
   try {
     orv::Machine machine(*host, &journal);
     try {
-      RunGame(machine);
+      orv::RunProgram(machine);
     } catch (const orv::ProgramEnd&) {
       host->ProgramEnded(machine.display());
     } catch (const orv::HostQuit&) {
@@ -178,7 +173,7 @@ int Replay(Options options) {
   try {
     orv::Replay replay(std::move(recording), *host);
     PlaceFiles(replay.files(), folders);
-    const orv::JournalEnd end = replay.Run(RunGame);
+    const orv::JournalEnd end = replay.Run([](orv::Machine& machine) { orv::RunProgram(machine); });
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
       std::fputs(orv::TextScreenAsUtf8(screen).c_str(), stdout);

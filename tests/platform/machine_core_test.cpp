@@ -1,3 +1,5 @@
+// The machine's random generator, its clock, and its sleeps in loops that poll and in paced ones.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
