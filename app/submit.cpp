@@ -47,7 +47,8 @@ std::optional<std::string> GameLine(const json& game) {
   line.append(" at level ").append(std::to_string(*level)).append(", ");
   line.append(Plural(*kills, "enemy", "enemies")).append(" destroyed, ");
   line.append(Plural(*bombs, "bomb", "bombs")).append(", ").append(length);
-  if (const std::optional<std::string> name = Text(game, "name")) line.append(", as ").append(*name);
+  if (const std::optional<std::string> name = Text(game, "name"))
+    line.append(", entered in the hall of fame as ").append(*name);
   return line;
 }
 

@@ -4,13 +4,11 @@
 // are no kept runs are left out. And the best game of a run, by table.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/run_list.h"
+#include "tests/support/game_command.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/recorded_run.h"
 #include "tests/support/scripted_game.h"
@@ -21,25 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Command {
-  int status;
-  std::string out, err;
-};
-
-// `orvantis --runs` for a user whose home is `home`, in an empty folder.
-Command ListRuns(const TempDir& home) {
-  const fs::path empty = home.path() / "empty";
-  fs::create_directories(empty);
-  const std::string command = "cd '" + empty.string() + "' && HOME='" + home.path().string() +
-                              "' XDG_DATA_HOME= XDG_CONFIG_HOME= '" ORV_GAME_DIR "/orvantis' --runs 2>'" +
-                              home.path().string() + "/stderr.txt'";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, home.Read("stderr.txt")};
-}
+// `orvantis --runs` for a user whose home is `home`.
+GameCommand ListRuns(const TempDir& home) { return RunGameCommand({"--runs"}, home.path()); }
 
 TEST(RunListTest, TheKeptRunsNewestFirstWithTheirBestGamesOrWhyTheyDoNotCount) {
   TempDir played, home;
@@ -48,7 +29,7 @@ TEST(RunListTest, TheKeptRunsNewestFirstWithTheirBestGamesOrWhyTheyDoNotCount) {
   fs::create_directories(runs);
   const auto record = [&](const std::function<void(HeadlessHost&)>& script, const std::string& name) {
     played.Write("highscre.dat", BlankHighScores());
-    RecordScriptedRun(script, played.path(), runs / name);
+    RecordRunOf(script, played.path(), runs / name);
   };
   record([](HeadlessHost& host) { ScriptAGameWithAName(host, "Tester"); }, "2026-12-24-2359.rec");
   record(ScriptTwoGames, "2026-12-25-1401.rec");
@@ -62,7 +43,7 @@ TEST(RunListTest, TheKeptRunsNewestFirstWithTheirBestGamesOrWhyTheyDoNotCount) {
   home.Write(".local/share/orvantis/runs/notes.txt", "mine\n");
   fs::create_directory(runs / "2026-12-25-1500.rec");
 
-  const Command list = ListRuns(home);
+  const GameCommand list = ListRuns(home);
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.err, "");
   EXPECT_EQ(list.out, "The runs kept in " + runs.string() + ", newest first:\n"
@@ -75,7 +56,7 @@ TEST(RunListTest, TheKeptRunsNewestFirstWithTheirBestGamesOrWhyTheyDoNotCount) {
                           runs.string() + "/NAME.rec --name YOUR-NAME\n");
 
   TempDir nobody;
-  const Command none = ListRuns(nobody);
+  const GameCommand none = ListRuns(nobody);
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(none.out, "No runs are kept in " + (nobody.path() / ".local/share/orvantis/runs").string() + " yet.\n");
 }

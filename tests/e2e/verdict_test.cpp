@@ -46,7 +46,7 @@ class VerdictTest : public ::testing::Test {
 
   // Records the run of `script` played in the player's folder.
   std::string Record(const std::function<void(HeadlessHost&)>& script) {
-    RecordScriptedRun(script, played_.path(), recording_);
+    RecordRunOf(script, played_.path(), recording_);
     return played_.Read(recording_.filename());
   }
 

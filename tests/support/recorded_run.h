@@ -19,7 +19,7 @@ namespace orv {
 // Records the whole program run by `script` into `recording`, played in
 // `folder` (which holds the data files and the player's files), and says
 // how the run ended. The script must be used up and the recording whole.
-inline RunEnd RecordScriptedRun(const std::function<void(HeadlessHost&)>& script,
+inline RunEnd RecordRunOf(const std::function<void(HeadlessHost&)>& script,
                               const std::filesystem::path& folder,
                               const std::filesystem::path& recording) {
   const std::filesystem::path previous = std::filesystem::current_path();
