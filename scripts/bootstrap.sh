@@ -18,6 +18,7 @@ ORV_CHECK_PACKAGES=(
   xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db
+  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql-15 systemd wrk
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
 # What scripts/package.sh needs besides the game's packages to make and
@@ -43,7 +44,10 @@ To build Orvantis you need:
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
 development files of libpulse and libXtst, dpkg-dev, file, lintian,
-desktop-file-utils, appstream and man-db.
+desktop-file-utils, appstream and man-db; for the world hall of fame's
+server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
+development files), and PostgreSQL 15, systemd-analyze and wrk for its
+tests and figures.
 NEEDS
 }
 
