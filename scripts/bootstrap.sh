@@ -8,17 +8,22 @@
 ORV_GAME_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libinih-dev
+  libcurl4-openssl-dev nlohmann-json3-dev
   console-setup-linux
 )
+# What the world hall of fame's server (server/) needs to build: the
+# build leaves it out without them; scripts/server.sh installs them.
+ORV_SERVER_PACKAGES=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev)
 # What the tests, the benchmarks, the hardening run and the package need
-# besides: ./check installs these too.
+# besides: ./check installs these too (for the server's tests: a
+# PostgreSQL that they start themselves, systemd-analyze and wrk).
 ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db
-  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev postgresql-15 systemd wrk
+  "${ORV_SERVER_PACKAGES[@]}" postgresql-15 systemd wrk
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
 # What scripts/package.sh needs besides the game's packages to make and
@@ -37,7 +42,8 @@ orv_say_what_is_needed() {
 To build Orvantis you need:
   - a C++20 compiler (g++ 12 or clang 14 or newer), CMake 3.20 or newer,
     Ninja and pkg-config;
-  - the development files of SDL2, libpng (and zlib) and inih;
+  - the development files of SDL2, libpng (and zlib), inih and libcurl,
+    and the JSON library nlohmann-json;
   - the PSF console fonts FullGreek-VGA8/16 and Uni2-VGA8/16 of Debian's
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).

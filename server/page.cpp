@@ -23,7 +23,7 @@ constexpr std::string_view kStyle =
     "td.n{text-align:right;font-variant-numeric:tabular-nums}"
     "td.name{overflow-wrap:anywhere}"
     "a{color:#7ad0ff}"
-    "@media (max-width:30em){.date{display:none}body{padding:.5em}}"
+    "@media (max-width:30em){body{padding:.5em;font-size:14px}th,td{padding:.3em .3em}}"
     "@media (min-width:60em){body{font-size:18px}}";
 
 std::string Base64(const unsigned char* bytes, size_t size) {

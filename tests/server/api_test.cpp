@@ -397,6 +397,46 @@ TEST_P(WorldHallOfFameTest, AServerKilledDuringSubmissionsKeepsEveryRunWholeAfte
   EXPECT_TRUE(!std::filesystem::exists(scratch) || std::filesystem::is_empty(scratch));
 }
 
+// A client that sends the head of a submission and then nothing is cut
+// off by the read timeout (10 s), holding no thread beyond it.
+TEST(ServerConnectionTest, AStalledUploadIsCutOffByTheReadTimeout) {
+  TempDir state;
+  ServerProcess server({"--state", state.path().string(), "--game", GameBinary().string()});
+  const auto start = std::chrono::steady_clock::now();
+  RawAnswer answer = RawRequest(server.port(),
+                                "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 5000\r\n\r\n"
+                                "orvantis-recording",
+                                "127.0.0.1", std::chrono::seconds(30));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(answer.closed);
+  EXPECT_GE(waited, std::chrono::seconds(9));
+  EXPECT_LT(waited, std::chrono::seconds(25));
+  EXPECT_EQ(server.Client()->Get("/api/v1/table")->status, 200);
+}
+
+TEST(ServerConnectionTest, PagesOfOtherOriginsMayCallTheInterfaceOnlyWhenAllowed) {
+  TempDir state;
+  const std::string preflight =
+      "OPTIONS /api/v1/runs HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: https://play.example\r\n"
+      "Access-Control-Request-Method: POST\r\nConnection: close\r\n\r\n";
+  {
+    ServerProcess closed({"--state", state.path().string(), "--game", GameBinary().string()});
+    EXPECT_EQ(RawRequest(closed.port(), preflight).status, 405);
+    EXPECT_FALSE(closed.Client()->Get("/api/v1/table")->has_header("Access-Control-Allow-Origin"));
+  }
+  ServerProcess open({"--state", state.path().string(), "--game", GameBinary().string(), "--allow-origin",
+                      "https://play.example"});
+  const RawAnswer answer = RawRequest(open.port(), preflight);
+  EXPECT_EQ(answer.status, 204);
+  EXPECT_NE(answer.head.find("Access-Control-Allow-Origin: https://play.example"), std::string::npos);
+  EXPECT_NE(answer.head.find("Access-Control-Allow-Methods: POST"), std::string::npos);
+  auto table = open.Client()->Get("/api/v1/table");
+  EXPECT_EQ(table->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+  EXPECT_EQ(table->get_header_value("Access-Control-Expose-Headers"), "Retry-After");
+  // The page is not part of the interface.
+  EXPECT_FALSE(open.Client()->Get("/")->has_header("Access-Control-Allow-Origin"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WorldHallOfFameTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
 
