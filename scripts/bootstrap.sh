@@ -22,10 +22,13 @@ ORV_CHECK_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
-  dpkg-dev file desktop-file-utils appstream man-db
+  dpkg-dev file lintian desktop-file-utils appstream man-db
   "${ORV_SERVER_PACKAGES[@]}" postgresql-15 systemd wrk
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
+# What scripts/package.sh needs besides the game's packages to make and
+# check the Debian package.
+ORV_PACKAGE_PACKAGES=(file dpkg-dev lintian)
 
 # What bench/ needs besides: a sound server of its own and a load on every
 # core. Only the measuring scripts install these (orv_install_packages
@@ -46,7 +49,7 @@ To build Orvantis you need:
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
-development files of libpulse and libXtst, dpkg-dev, file,
+development files of libpulse and libXtst, dpkg-dev, file, lintian,
 desktop-file-utils, appstream and man-db; for the world hall of fame's
 server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
 development files), and PostgreSQL 15, systemd-analyze and wrk for its

@@ -226,6 +226,31 @@ TEST_F(InstalledGameTest, AnInstallIntoThePlayersOwnDataFolderNeverTouchesHisFil
   EXPECT_EQ(next.state.HighScores[1].Name, "Player" + std::string(14, ' '));
 }
 
+// The desktop entry of an install starts the game by its absolute path,
+// so that the desktop finds it also where the prefix's bin/ is not on its
+// PATH (~/.local/bin often is not); a path with a blank in it is quoted.
+TEST_F(InstalledGameTest, TheDesktopEntryStartsTheInstalledGameByItsPath) {
+  const struct {
+    const char* prefix;
+    std::string exec;
+  } cases[] = {
+      {"prefix", "Exec=" + At("prefix") + "/bin/orvantis"},
+      {"my games", "Exec=\"" + At("my games") + "/bin/orvantis\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    const fs::path build = fs::path(ORV_GAME_DIR).parent_path();
+    const std::string install = std::string("'") + ORV_CMAKE_COMMAND + "' --install '" + build.string() +
+                                "' --prefix '" + At(c.prefix) + "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    std::istringstream entry(Contents(At(c.prefix) + "/share/applications/orvantis.desktop"));
+    std::vector<std::string> execs;
+    for (std::string line; std::getline(entry, line);)
+      if (line.starts_with("Exec=")) execs.push_back(line);
+    EXPECT_EQ(execs, std::vector<std::string>{c.exec});
+  }
+}
+
 TEST_F(InstalledGameTest, WithoutADataFolderTheErrorScreenShowsAndEveryFolderLookedInIsNamed) {
   const FolderSearch search = SearchFrom("empty", "bin/orvantis");
   fs::create_directory(root_.path() / "bin");
