@@ -56,6 +56,9 @@ EM_JS(void, orv_page_file_written, (const char* name), {
 });
 EM_JS(void, orv_page_tell, (const char* line), { Orvantis.tell(UTF8ToString(line)); });
 EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(text)); });
+EM_JS(void, orv_page_offer_shipped, (const char* name), {
+  Orvantis.offerShipped(UTF8ToString(name));
+});
 
 namespace orv {
 
@@ -133,6 +136,8 @@ class PageHost final : public WebHost {
   void FileWritten(const std::string& name) override { orv_page_file_written(name.c_str()); }
 
   void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
+
+  void OfferShipped(const std::string& name) override { orv_page_offer_shipped(name.c_str()); }
 
   // ---- The page's sound: its audio callback runs these ----
   float* StartSound(int sample_rate, int frames) {

@@ -2,18 +2,35 @@
 """The browser build in a real browser: Debian's chromium, headless, driven
 through the DevTools protocol with real key and touch events.
 
-  browser_test.py SITE NATIVE_ORVANTIS SHIPPED_DATA
+  browser_test.py SITE NATIVE_ORVANTIS SHIPPED_DATA CHECK
 
-The page loads and shows the loading screen at 4:3; a key skips the
-intro, Enter starts a game, Space closes the first message, Esc ends it,
-a name goes into a blank hall of fame; the hall of fame survives a reload;
-the run, recorded in the page, replays natively (orvantis --replay FILE
---headless) to the same files and closing screen; on an emulated touch
-screen the on-screen buttons start a game and a name typed on the device's
-keyboard goes into the hall of fame; where the browser refuses
-storage the page says that scores will not be kept and the game plays.
-Exits 77 (skipped) with the
-reason when the site is not built or no browser can start."""
+Each CHECK runs in a browser of its own with a fresh profile:
+
+  plays      the page loads and shows the loading screen at 4:3; a key
+             skips the intro, Enter starts a game, Space closes the first
+             message, Esc ends it, a name goes into a blank hall of fame;
+             the hall of fame survives a reload; the run, recorded in the
+             page, replays natively (orvantis --replay FILE --headless) to
+             the same files and closing screen
+  touch      on an emulated touch screen the on-screen buttons start a game
+             and a name typed on the device's keyboard goes into the hall
+             of fame
+  refused    where the browser refuses storage the page says that scores
+             will not be kept and the game plays
+  tabs       three tabs of one profile: a tab that only starts a game
+             leaves the stored hall of fame as another tab stored it, also
+             on a first visit, and names entered in two tabs are both kept
+  full       a full store: the game goes on, the page says that the scores
+             could not be kept, and once there is room the next save keeps
+             them
+  broken     a broken stored hall of fame ends on the error screen, and the
+             page offers the broken file for download and puts the shipped
+             hall of fame back
+  leftovers  what unfinished saves of earlier pages left in the store is
+             removed at the start, and nothing else
+
+Exits 77 (skipped) with the reason when the site is not built or no
+browser can start."""
 
 import base64
 import os
@@ -178,6 +195,8 @@ def touch_starts_a_game(page, url):
     page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
     run = PageRun(page, url)
     run.open()
+    store(page, "highscre.dat", BLANK_HALL_OF_FAME)  # so that a score of 0 takes place 1
+    run.open()
     check(page.evaluate("!document.getElementById('pad').hidden && "
                         "!document.getElementById('buttons').hidden"),
           "the touch controls are hidden on a touch screen")
@@ -231,31 +250,218 @@ def refused_storage_still_plays(page, url):
         " return s.hidden ? '' : s.textContent; })()"), "the page does not say so")
 
 
-def main():
-    site, native, data = (os.path.abspath(a) for a in sys.argv[1:4])
-    if not os.path.exists(os.path.join(site, "orvantis.wasm")):
-        print("SKIPPED: the site is not built (scripts/web.sh builds it; it needs Debian's "
-              "emscripten): %s" % site)
-        return SKIPPED
-    try:
-        browser = devtools.Browser()
-    except devtools.BrowserUnavailable as reason:
-        print("SKIPPED: %s" % reason)
-        return SKIPPED
-    server = devtools.SiteServer(site)
+# The player's store as the page keeps it: IndexedDB's database "/player",
+# one entry a path, in the layout of Emscripten's IDBFS.
+STORE_JS = """(() => {
+  const open = () => new Promise((done, failed) => {
+    const r = indexedDB.open('/player', 21);
+    r.onupgradeneeded = () => r.result.createObjectStore('FILE_DATA')
+        .createIndex('timestamp', 'timestamp', {unique: false});
+    r.onsuccess = () => done(r.result);
+    r.onerror = () => failed(r.error);
+  });
+  const run = async (mode, act) => {
+    const db = await open();
+    const t = db.transaction('FILE_DATA', mode);
+    const result = await act(t.objectStore('FILE_DATA'));
+    await new Promise((done, failed) => { t.oncomplete = done; t.onabort = () => failed(t.error); });
+    db.close();
+    return result;
+  };
+  const asked = (r) => new Promise((done) => { r.onsuccess = () => done(r.result); });
+  window.orvStore = {
+    put: (name, text) => run('readwrite', (s) => asked(s.put({timestamp: new Date(),
+        mode: 33206, contents: new TextEncoder().encode(text)}, '/player/' + name))),
+    get: (name) => run('readonly', (s) => asked(s.get('/player/' + name))).then((e) => {
+      if (!e) return null;
+      let text = '';
+      for (const x of new Uint8Array(e.contents)) text += String.fromCharCode(x);
+      return btoa(text);
+    }),
+    names: () => run('readonly', (s) => asked(s.getAllKeys())),
+  };
+  return true;
+})()"""
+
+
+def stored(page, name):
+    """A file as the store holds it, or None."""
+    page.evaluate(STORE_JS)
+    data = page.evaluate("orvStore.get(%r)" % name)
+    return None if data is None else base64.b64decode(data)
+
+
+def store(page, name, text):
+    page.evaluate(STORE_JS)
+    page.evaluate("orvStore.put(%r, %r)" % (name, text))
+
+
+def stored_names(page):
+    page.evaluate(STORE_JS)
+    return sorted(page.evaluate("orvStore.names()"))
+
+
+def stored_name(name):
+    """The hall of fame's numbers of a name: each character's code squared."""
+    return ("".join(" %d " % (ord(c) ** 2) for c in name)).encode()
+
+
+def store_settled(run, what):
+    run.page.wait_for("!Orvantis.status.syncing", 10, what)
+
+
+def to_the_menu(run):
+    """From a page just opened: the intro skipped, the menu waiting (the
+    hall of fame read)."""
+    run.page.call("Page.bringToFront")
+    time.sleep(max(0, 4 - (time.monotonic() - run.started)))
+    run.press("Space", " ", "the intro", wait=False)
+    run.wait_for_key_wait("the menu")
+
+
+def start_a_game(run):
+    """From the menu: a game started (its background written), its first
+    message closed."""
+    run.page.call("Page.bringToFront")
+    run.press("Enter", "Enter", "the menu")
+    run.press("Space", " ", "the first message")
+
+
+def end_the_game_with(run, name):
+    time.sleep(1)  # the game under way
+    run.press("Escape", "Escape", "the game", wait=False)
+    run.type_name(name)
+    run.press("Enter", "Enter", "the name")
+    run.wait_for_key_wait("the menu after the name")
+    store_settled(run, "the name to be stored")
+
+
+def game_runs(run, what):
+    frames = run.status("frames")
+    time.sleep(1.5)
+    moving = run.status("frames") - frames
+    check(moving > 10, "%s: no game runs (%d frames in 1.5 s)" % (what, moving))
+
+
+def tabs_keep_the_table(browser, url):
+    # A first visit: nothing is stored yet.
+    first = PageRun(browser.page(), url)
+    first.open()
+    check(stored_names(first.page) == [], "the store is not empty: %s" % stored_names(first.page))
+    # Two more tabs, opened on a blank hall of fame.
+    second = PageRun(browser.new_page(), url)
+    second.open()
+    store(second.page, "highscre.dat", BLANK_HALL_OF_FAME)
+    second.open()
+    third = PageRun(browser.new_page(), url)
+    third.open()
+    for run in (first, second, third):
+        to_the_menu(run)
+
+    start_a_game(second)
+    end_the_game_with(second, "Bee")
+    check(stored_name("Bee") in stored(second.page, "highscre.dat"), "the second tab's name is not stored")
+
+    # The first tab starts a game: it writes its background, and only that.
+    start_a_game(first)
+    store_settled(first, "the first tab's background to be stored")
+    check(stored(first.page, "gameback.gra") is not None, "the first tab's background is not stored")
+    table = stored(first.page, "highscre.dat")
+    check(table is not None, "a tab that had no hall of fame removed the stored one")
+    check(stored_name("Bee") in table, "a tab that only started a game put back another table")
+
+    # The third tab, which read the blank table, enters a name of its own:
+    # both names are kept.
+    start_a_game(third)
+    end_the_game_with(third, "Cee")
+    table = stored(third.page, "highscre.dat")
+    check(stored_name("Cee") in table and stored_name("Bee") in table,
+          "the two tabs' names are not both kept: %s" % table[:400])
+
+
+def full_store_plays_on(browser, url):
+    page = browser.page()
+    run = PageRun(page, url)
+    run.open()
+    # Room for the hall of fame, none for the 64 kB background. (The browser
+    # takes a smaller quota up only before the first write of its session.)
+    origin = url.rstrip("/")
+    used = page.call("Storage.getUsageAndQuota", origin=origin)["usage"]
+    page.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=used + 4096)
+    store(page, "highscre.dat", BLANK_HALL_OF_FAME)
+    run.open()
+    to_the_menu(run)
+    start_a_game(run)
+    game_runs(run, "a game whose background could not be kept")
+    page.wait_for("(() => { const s = document.getElementById('storage');"
+                  " return !s.hidden && s.textContent.includes('could not be kept'); })()", 10,
+                  "the page to say that the scores could not be kept")
+    # Room again: the next save keeps the name, and the background too.
+    page.call("Storage.overrideQuotaForOrigin", origin=origin)
+    end_the_game_with(run, "Full")
+    check(stored_name("Full") in (stored(page, "highscre.dat") or b""), "the name is not stored")
+    check(len(stored(page, "gameback.gra") or b"") == 64007, "the background is not stored")
+    check(page.evaluate("document.getElementById('storage').hidden"),
+          "the page still says that the scores could not be kept")
+
+
+BROKEN_HALL_OF_FAME = " 1  2  3 "
+
+
+def broken_table_can_be_put_back(browser, url):
+    page = browser.page()
+    run = PageRun(page, url)
+    run.open()
+    store(page, "highscre.dat", BROKEN_HALL_OF_FAME)
+    run.open()
+    page.wait_for("Orvantis.status.ended", 30, "the error screen")
+    check("Error number 62" in run.status("endText"), "no error 62: %s" % run.status("endText"))
+    check(page.evaluate("!document.getElementById('restore').hidden"),
+          "the page does not offer to put the shipped hall of fame back")
+    kept = page.evaluate("(async () => { const a = document.getElementById('broken');"
+                         " if (a.hidden) return null;"
+                         " return [a.download, await (await fetch(a.href)).text()]; })()")
+    check(kept == ["highscre.dat", BROKEN_HALL_OF_FAME],
+          "the broken hall of fame is not offered for download: %s" % kept)
+    page.evaluate("document.getElementById('restore').click() || true")
+    page.wait_for("Orvantis.status.restored", 10, "the shipped hall of fame to be put back")
+    check(stored(page, "highscre.dat") is None, "the broken hall of fame is still stored")
+    page.evaluate("document.getElementById('again').click() || true")
+    time.sleep(0.5)
+    run.open()
+    to_the_menu(run)
+    start_a_game(run)
+    game_runs(run, "the game after the shipped hall of fame came back")
+
+
+def leftovers_are_removed(browser, url):
+    page = browser.page()
+    run = PageRun(page, url)
+    run.open()
+    leftovers = ["highscre.dat.orvantis-42-1.tmp", "gameback.gra.orvantis-42-17.tmp"]
+    others = ["notes.orvantis-42.tmp", "highscre.dat.orvantis-42-0.tmp"]
+    for name in leftovers + others:
+        store(page, name, "left")
+    run.open()
+    store_settled(run, "the store to settle")
+    check(stored_names(page) == sorted("/player/" + n for n in others),
+          "the store holds %s" % stored_names(page))
+    check(sorted(run.status("removedLeftovers")) == sorted(leftovers),
+          "the page says it removed %s" % run.status("removedLeftovers"))
+
+
+def plays_keeps_and_replays(browser, url, native, data):
     out = tempfile.mkdtemp(prefix="orv-web-out-")
     try:
         page = browser.page()
-        run = PageRun(page, server.url)
+        run = PageRun(page, url)
 
         # A first visit, whose hall of fame is made blank, as if an earlier
         # game had left it so.
         run.open()
         loading_screen(run)
         check(run.status("storage") == "ok", "IndexedDB was refused: %s" % run.status("storage"))
-        page.evaluate("new Promise((done, failed) => { FS.writeFile('/player/highscre.dat', %r);"
-                      " FS.syncfs(false, (e) => e ? failed(e) : done(true)); })"
-                      % BLANK_HALL_OF_FAME)
+        store(page, "highscre.dat", BLANK_HALL_OF_FAME)
 
         play_a_recorded_game(run)
         end_text = run.status("endText")
@@ -281,15 +487,44 @@ def main():
         for name, bytes_ in played.items():
             with open(os.path.join(out, name), "rb") as f:
                 check(f.read() == bytes_, "the native replay wrote another %s" % name)
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
-        touch_starts_a_game(page, server.url)
-        refused_storage_still_plays(page, server.url)
-        page.close()
+
+CHECKS = {
+    "plays": lambda b, url, native, data: plays_keeps_and_replays(b, url, native, data),
+    "touch": lambda b, url, native, data: touch_starts_a_game(b.page(), url),
+    "refused": lambda b, url, native, data: refused_storage_still_plays(b.page(), url),
+    "tabs": lambda b, url, native, data: tabs_keep_the_table(b, url),
+    "full": lambda b, url, native, data: full_store_plays_on(b, url),
+    "broken": lambda b, url, native, data: broken_table_can_be_put_back(b, url),
+    "leftovers": lambda b, url, native, data: leftovers_are_removed(b, url),
+}
+
+
+def main():
+    if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
+        print("usage: browser_test.py SITE NATIVE_ORVANTIS SHIPPED_DATA CHECK\n"
+              "  CHECK: " + " ".join(CHECKS), file=sys.stderr)
+        return 2
+    site, native, data = (os.path.abspath(a) for a in sys.argv[1:4])
+    name = sys.argv[4]
+    if not os.path.exists(os.path.join(site, "orvantis.wasm")):
+        print("SKIPPED: the site is not built (scripts/web.sh builds it; it needs Debian's "
+              "emscripten): %s" % site)
+        return SKIPPED
+    try:
+        browser = devtools.Browser()
+    except devtools.BrowserUnavailable as reason:
+        print("SKIPPED: %s" % reason)
+        return SKIPPED
+    server = devtools.SiteServer(site)
+    try:
+        CHECKS[name](browser, server.url, native, data)
     finally:
         browser.close()
         server.close()
-        shutil.rmtree(out, ignore_errors=True)
-    print("the browser build plays, keeps its files and replays natively to the same end")
+    print("%s: passed" % name)
     return 0
 
 

@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 import websocket  # Debian's python3-websocket
@@ -93,6 +94,14 @@ class Browser:
             if t.get("type") == "page":
                 return Page(t["webSocketDebuggerUrl"])
         raise BrowserUnavailable("chromium has no page to drive")
+
+    def new_page(self, url="about:blank"):
+        """Another tab of the same profile (its storage shared with the first)."""
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/json/new?%s" % (self.port, urllib.parse.quote(url, safe=":/")),
+            method="PUT")
+        with urllib.request.urlopen(request) as r:
+            return Page(json.load(r)["webSocketDebuggerUrl"])
 
     def close(self):
         if self.process.poll() is None:

@@ -1,9 +1,10 @@
 // The browser's side of the game: the page's events queued for the
 // program, its frames drawn on the canvas, the PC speaker through Web
-// Audio, the player's files kept in IndexedDB, the recording offered as a
-// download. The program (orvantis.js) calls the functions of `Orvantis`;
-// keys go to it by their KeyboardEvent names, which it looks up in the
-// table of keyboard keys it shares with the desktop's host.
+// Audio, the recording offered as a download. The player's files are
+// OrvantisStore's (orvantis-store.js). The program (orvantis.js) calls the
+// functions of `Orvantis`; keys go to it by their KeyboardEvent names,
+// which it looks up in the table of keyboard keys it shares with the
+// desktop's host.
 "use strict";
 
 var Orvantis = (function () {
@@ -26,15 +27,17 @@ var Orvantis = (function () {
   let started = false;   // the first key or click came: sound may start
   let audio = null;
   let sound = 0;         // the program's sample block
-  let storageOk = true;
-  let syncAgain = false;
   const held = new Set();  // codes held down, for the chords and the blur
 
   // What the page shows and knows, for the page's tests and benchmarks.
   const status = {
     frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
-    storage: "pending", synced: 0, syncing: false, written: [], sound: false,
-    soundBlocks: 0, soundPeak: 0,
+    storage: "pending", written: [], sound: false, soundBlocks: 0, soundPeak: 0, restored: false,
+    // The store's own figures: files stored, failed stores, saves under way.
+    get synced() { return OrvantisStore.status.stored; },
+    get storeFailed() { return OrvantisStore.status.failed; },
+    get syncing() { return OrvantisStore.busy(); },
+    get removedLeftovers() { return OrvantisStore.status.removed; },
   };
 
   function push(event) {
@@ -209,54 +212,36 @@ var Orvantis = (function () {
     status.sound = true;
   }
 
-  // ---- The player's files: IndexedDB behind the player's folder ----
+  // ---- The player's files: the store behind the player's folder ----
   function mountPlayerFolder() {
     FS.mkdir(PLAYER_FOLDER);
-    FS.mount(IDBFS, {}, PLAYER_FOLDER);
     addRunDependency("player-files");
-    let done = false;
-    const ready = (error) => {
-      if (done) return;
-      done = true;
-      if (error) storageRefused();
-      else status.storage = "ok";
-      removeRunDependency("player-files");
-    };
-    try {
-      if (!window.indexedDB) throw new Error("no IndexedDB");
-      FS.syncfs(true, ready);
-    } catch (error) {
-      ready(error);
-    }
+    OrvantisStore.load(PLAYER_FOLDER, { stored: storeWorks, failed: storeFailed })
+      .then(() => { status.storage = "ok"; }, storageRefused)
+      .finally(() => removeRunDependency("player-files"));
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
 
-  function storageRefused() {
-    storageOk = false;
-    status.storage = "refused";
+  function storageLine(text) {
     const line = $("storage");
-    line.textContent =
-      "This browser does not let the page keep files: the scores will not be kept.";
-    line.hidden = false;
+    line.textContent = text;
+    line.hidden = !text;
   }
 
-  // Writes the player's folder to IndexedDB, in one transaction.
-  function persist() {
-    if (!storageOk) return;
-    if (status.syncing) {
-      syncAgain = true;
-      return;
-    }
-    status.syncing = true;
-    FS.syncfs(false, (error) => {
-      status.syncing = false;
-      if (error) storageRefused();
-      else status.synced++;
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-      }
-    });
+  function storageRefused(error) {
+    status.storage = "refused";
+    console.warn("orvantis: no storage: " + error);
+    storageLine("This browser does not let the page keep files: the scores will not be kept.");
+  }
+
+  // A save the store refused (full, say): the game goes on, and the next
+  // save tries again.
+  function storeFailed() {
+    storageLine("The browser's storage is full: the scores could not be kept.");
+  }
+
+  function storeWorks() {
+    if (!OrvantisStore.unsaved().length) storageLine("");
   }
 
   // ---- The end ----
@@ -269,6 +254,36 @@ var Orvantis = (function () {
     const again = $("again");
     again.hidden = false;
     again.focus();
+  }
+
+  // The player's stored `name` could not be read, and the run ended on the
+  // error screen: the page offers the broken file for download and to put
+  // the shipped one back (the store forgets the player's).
+  function offerShipped(name) {
+    let bytes;
+    try {
+      bytes = FS.readFile(PLAYER_FOLDER + "/" + name);
+    } catch (error) {
+      return;
+    }
+    const broken = $("broken");
+    broken.download = name;
+    broken.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    broken.hidden = false;
+    const restore = $("restore");
+    restore.hidden = false;
+    say("The stored hall of fame cannot be read.", true);
+    restore.onclick = () => {
+      restore.disabled = true;
+      OrvantisStore.remove(name).then(() => {
+        status.restored = true;
+        restore.hidden = true;
+        say("The shipped hall of fame is back: play again.", true);
+      }, (error) => {
+        restore.disabled = false;
+        say("The stored hall of fame could not be removed: " + error, true);
+      });
+    };
   }
 
   function offerRecording() {
@@ -342,10 +357,11 @@ var Orvantis = (function () {
     recordAsked: () => recording,
     fileWritten(name) {
       status.written.push(name);
-      persist();
+      OrvantisStore.written(name);
     },
     tell: (line) => console.log("orvantis: " + line),
     ended,
+    offerShipped,
     mountPlayerFolder,
   };
 })();
