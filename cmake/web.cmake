@@ -17,6 +17,9 @@ set(ORV_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 file(MAKE_DIRECTORY ${ORV_SITE_DIR})
 
 # Run-time errors stay C++ exceptions carrying their numbers, also when
-# they are thrown across a wait that yielded to the browser.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# they are thrown across a wait that yielded to the browser. A target whose
+# ORV_NO_EXCEPTIONS is set goes without (Emscripten takes -fexceptions
+# wherever it stands on the command line).
+set(ORV_WEB_EXCEPTIONS $<$<NOT:$<BOOL:$<TARGET_PROPERTY:ORV_NO_EXCEPTIONS>>>:-fexceptions>)
+add_compile_options(${ORV_WEB_EXCEPTIONS})
+add_link_options(${ORV_WEB_EXCEPTIONS})

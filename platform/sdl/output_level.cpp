@@ -1,10 +1,8 @@
-// The speaker's loudness on the audio device: the gain of each volume, glided to.
+// The speaker's loudness on the audio device: a new gain glided to.
 
 #include "platform/sdl/output_level.h"
 
 #include <algorithm>
-
-#include "platform/sound/speaker.h"
 
 namespace orv {
 
@@ -15,10 +13,6 @@ namespace {
 constexpr float kGlideStep = 1.0f / 480;
 
 }  // namespace
-
-float OutputLevel::GainFor(int volume_percent) {
-  return static_cast<float>(std::clamp(volume_percent, 0, 100)) / kDefaultVolume;
-}
 
 void OutputLevel::Apply(float* samples, int count) {
   const float target = this->target();

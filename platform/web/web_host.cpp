@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/render.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/volume.h"
 #include "platform/web/page_keys.h"
 
 // ---- The page's side (site/orvantis.js) ----
@@ -48,8 +50,19 @@ EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
   Orvantis.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 
-EM_JS(void, orv_page_attach, (void* host), { Orvantis.attach(host); });
-EM_JS(void, orv_page_sound_wanted, (), { Orvantis.soundWanted(); });
+EM_JS(void, orv_page_attach, (), { Orvantis.attach(); });
+EM_JS(void, orv_page_sound_attached, (void* host), { OrvantisSound.prepare(host); });
+EM_JS(void, orv_page_sound_wanted, (), { OrvantisSound.wanted(); });
+// Entries of the tone queue for the speaker of the page's audio thread.
+EM_JS(void, orv_page_tones, (int cleared, const double* entries, int count), {
+  OrvantisSound.tones(cleared !== 0, HEAPF64.slice(entries >> 3, (entries >> 3) + count));
+});
+// The volume and mute that the site's storage remembers: volume * 2 + mute,
+// or -1 when it remembers none.
+EM_JS(int, orv_page_remembered_volume, (), { return OrvantisSound.remembered(); });
+EM_JS(void, orv_page_sound_level, (double gain, int volume, int muted), {
+  OrvantisSound.level(gain, volume, muted !== 0);
+});
 EM_JS(int, orv_page_record_asked, (), { return Orvantis.recordAsked() ? 1 : 0; });
 EM_JS(void, orv_page_file_written, (const char* name), {
   Orvantis.fileWritten(UTF8ToString(name));
@@ -70,6 +83,8 @@ constexpr Nanos kLongestTurn = 50 * kMillisecond;
 // The longest single sleep; a longer wait sleeps again.
 constexpr double kLongestSleepMs = 60000;
 
+bool IsSoundKey(std::string_view code) { return code == "F8" || code == "F9" || code == "F10"; }
+
 std::vector<uint8_t> ToRgba(const RgbImage& image) {
   std::vector<uint8_t> rgba(static_cast<size_t>(image.width) * image.height * 4);
   for (size_t i = 0, j = 0; i < image.rgb.size(); i += 3, j += 4) {
@@ -83,8 +98,12 @@ std::vector<uint8_t> ToRgba(const RgbImage& image) {
 
 class PageHost final : public WebHost {
  public:
-  PageHost() : start_ms_(emscripten_get_now()), time_of_day_(orv_page_time_of_day()) {
-    orv_page_attach(this);
+  PageHost()
+      : start_ms_(emscripten_get_now()),
+        time_of_day_(orv_page_time_of_day()),
+        volume_(RememberedVolume()) {
+    orv_page_attach();
+    TellLevel();
   }
 
   Nanos Now() override {
@@ -123,7 +142,10 @@ class PageHost final : public WebHost {
     Show();
   }
 
-  void AttachSound(SoundQueue& queue) override { queue_ = &queue; }
+  void AttachSound(SoundQueue& queue) override {
+    queue_ = &queue;
+    orv_page_sound_attached(this);
+  }
 
   void ProgramEnded(const Display& display) override {
     Present(display);
@@ -139,9 +161,18 @@ class PageHost final : public WebHost {
 
   void OfferShipped(const std::string& name) override { orv_page_offer_shipped(name.c_str()); }
 
-  // ---- The page's sound: its audio callback runs these ----
+  // ---- The page's sound ----
+  // The speaker of the page's audio thread takes the entries from now on.
+  void ForwardSound() {
+    if (!queue_ || feed_) return;
+    feed_ = queue_->ConnectSpeaker();
+    forward_ = true;
+  }
+
+  // Without a worklet, the page's audio callback runs these.
   float* StartSound(int sample_rate, int frames) {
     if (!queue_) return nullptr;
+    if (forward_) return nullptr;
     if (!speaker_) {
       speaker_ = std::make_unique<Speaker>(sample_rate, SpeakerLevel(kDefaultVolume));
       feed_ = queue_->ConnectSpeaker();
@@ -163,17 +194,42 @@ class PageHost final : public WebHost {
 
  private:
   // Takes the page's events in, shows the next blink phase when it is due,
-  // and wakes the sound when the queue has something to play.
+  // and hands the sound on: new entries to the audio thread's speaker, or
+  // a wake-up to the page's audio callback when its speaker rests.
   void Pump() {
     if (orv_page_has_events()) TakeEvents();
     if (blinks_ && BlinkOn(Now()) != blink_on_) {
       blink_on_ = !blink_on_;
       Show();
     }
-    if (resting_ && feed_ && feed_->size() > 0) {
+    if (forward_) {
+      forwarded_.clear();
+      const bool cleared = feed_->Forward(forwarded_);
+      if (cleared || !forwarded_.empty())
+        orv_page_tones(cleared, forwarded_.data(), static_cast<int>(forwarded_.size()));
+    } else if (resting_ && feed_ && feed_->size() > 0) {
       resting_ = false;
       orv_page_sound_wanted();
     }
+  }
+
+  static Volume RememberedVolume() {
+    const int remembered = orv_page_remembered_volume();
+    if (remembered < 0) return Volume(kDefaultVolume, false, false);
+    return Volume(remembered / 2, remembered % 2 != 0, false);
+  }
+
+  void TellLevel() { orv_page_sound_level(volume_.gain(), volume_.volume(), volume_.muted()); }
+
+  // F8 mutes, F9 and F10 make the sound softer and louder, as in the
+  // window; the game never sees them. True when `code` was one of them.
+  bool SoundKey(std::string_view code) {
+    if (code == "F8") volume_.ToggleMute();
+    else if (code == "F9") volume_.Down();
+    else if (code == "F10") volume_.Up();
+    else return false;
+    TellLevel();
+    return true;
   }
 
   void TakeEvents() {
@@ -183,8 +239,12 @@ class PageHost final : public WebHost {
     for (int kind; (kind = orv_page_next_event(code, sizeof code, key, sizeof key, &chord)) != 0;) {
       switch (kind) {
         case 1:
+          if (SoundKey(code)) break;
+          TranslatePageKey(PageKey{true, code, key, chord != 0}, pending_);
+          break;
         case 2:
-          TranslatePageKey(PageKey{kind == 1, code, key, chord != 0}, pending_);
+          if (IsSoundKey(code)) break;
+          TranslatePageKey(PageKey{false, code, key, chord != 0}, pending_);
           break;
         case 3:
           pending_.push_back(HostEvent{HostEvent::Kind::ReleaseAll});
@@ -223,8 +283,12 @@ class PageHost final : public WebHost {
   int width_ = 320, height_ = 200;
 
   SoundQueue* queue_ = nullptr;
-  std::unique_ptr<Speaker> speaker_;
+  Volume volume_;
   std::shared_ptr<SpeakerFeed> feed_;
+  bool forward_ = false;  // to the audio thread's speaker
+  std::vector<double> forwarded_;
+  // The page's audio callback's own speaker, where there is no worklet.
+  std::unique_ptr<Speaker> speaker_;
   std::vector<float> samples_;
   bool resting_ = false;
 };
@@ -238,6 +302,10 @@ std::unique_ptr<WebHost> WebHost::Create() { return std::make_unique<PageHost>()
 // ---- What the page calls ----
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void orv_sound_forward(void* host) {
+  static_cast<orv::PageHost*>(host)->ForwardSound();
+}
 
 EMSCRIPTEN_KEEPALIVE float* orv_sound_start(void* host, int sample_rate, int frames) {
   return static_cast<orv::PageHost*>(host)->StartSound(sample_rate, frames);

@@ -28,6 +28,15 @@ Each CHECK runs in a browser of its own with a fresh profile:
              hall of fame back
   leftovers  what unfinished saves of earlier pages left in the store is
              removed at the start, and nothing else
+  sound      the speaker plays in the audio thread (an AudioWorklet fed
+             through its port): the menu's tone after a key is heard, and
+             the audio stops at rest, before and after it
+  sound_isolated  the same, the page cross-origin isolated: the worklet
+             fed through shared memory
+  sound_script  the same without worklets: a ScriptProcessor
+  sound_keys F8 mutes (the tone is rendered, nothing is heard), the page's
+             button unmutes, F9 and F10 set the volume; the volume and mute
+             are remembered at the next visit; a hidden tab is silent
 
 Exits 77 (skipped) with the reason when the site is not built or no
 browser can start."""
@@ -499,7 +508,130 @@ CHECKS = {
     "full": lambda b, url, native, data: full_store_plays_on(b, url),
     "broken": lambda b, url, native, data: broken_table_can_be_put_back(b, url),
     "leftovers": lambda b, url, native, data: leftovers_are_removed(b, url),
+    "sound": lambda b, url, native, data: sound_from_the_worklet(b.page(), url),
+    "sound_isolated": lambda b, url, native, data: sound_from_the_worklet(b.page(), url,
+                                                                          "worklet-shared"),
+    "sound_script": lambda b, url, native, data: sound_without_worklets(b.page(), url),
+    "sound_keys": lambda b, url, native, data: sound_keys(b, url),
 }
+# The checks whose site is served cross-origin isolated (shared memory).
+ISOLATED_CHECKS = {"sound_isolated"}
+
+
+# Listens to what the page plays: the loudest sample out of the sound's
+# gain since the last reset, from an AudioWorklet of the test's own that
+# is handed each quantum as it is rendered (it plays nothing itself); where
+# worklets are missing, from a ScriptProcessor.
+LISTEN_JS = """(async () => {
+  if (window.orvHeard) return true;
+  const out = OrvantisSound.output();
+  window.orvHeard = {loudest: 0, since: 0,
+                     reset() { this.loudest = 0; this.since = out.context.currentTime; },
+                     take(time, m) { if (time >= this.since) this.loudest = Math.max(this.loudest, m); }};
+  if (!out.context.audioWorklet) {
+    const tap = out.context.createScriptProcessor(256, 1, 1);
+    tap.onaudioprocess = (e) => {
+      let m = 0;
+      for (const x of e.inputBuffer.getChannelData(0)) m = Math.max(m, Math.abs(x));
+      orvHeard.take(e.playbackTime, m);
+    };
+    out.connect(tap);
+    tap.connect(out.context.destination);
+    return true;
+  }
+  const source = `registerProcessor('orv-listener', class extends AudioWorkletProcessor {
+    process(inputs) {
+      const x = inputs[0][0];
+      if (x) {
+        let m = 0;
+        for (let i = 0; i < x.length; i++) m = Math.max(m, Math.abs(x[i]));
+        this.port.postMessage([currentTime, m]);
+      }
+      return true;
+    }
+  });`;
+  await out.context.audioWorklet.addModule(URL.createObjectURL(
+      new Blob([source], {type: 'text/javascript'})));
+  const tap = new AudioWorkletNode(out.context, 'orv-listener');
+  tap.port.onmessage = (e) => orvHeard.take(e.data[0], e.data[1]);
+  out.connect(tap);
+  tap.connect(out.context.destination);
+  return true;
+})()"""
+
+
+def sound_status(page, field):
+    return page.evaluate("OrvantisSound.status.%s" % field)
+
+
+def at_rest(run, what):
+    run.page.wait_for("OrvantisSound.state() === 'suspended'", 5, "the audio to stop at rest (%s)" % what)
+
+
+def menu_tone(run, heard):
+    """Down in the menu, whose tone the speaker renders: `heard` says
+    whether it comes out of the page. The audio stops again after it."""
+    page = run.page
+    at_rest(run, "before the tone")
+    page.evaluate("orvHeard.reset() || true")
+    blocks = sound_status(page, "blocks")
+    run.press("ArrowDown", "ArrowDown", "the menu")
+    page.wait_for("OrvantisSound.status.blocks > %d" % blocks, 5, "the speaker to render the tone")
+    at_rest(run, "after the tone")
+    time.sleep(0.05)
+    loudest = page.evaluate("orvHeard.loudest")
+    if heard:
+        check(loudest > 0.01, "the menu's tone was not heard (loudest %g)" % loudest)
+    else:
+        check(loudest < 1e-4, "the muted tone was heard (loudest %g)" % loudest)
+
+
+def sound_from_the_worklet(page, url, expected_path="worklet"):
+    run = PageRun(page, url)
+    run.open()
+    to_the_menu(run)
+    check(sound_status(page, "path") == expected_path,
+          "the speaker plays through %s" % sound_status(page, "path"))
+    page.evaluate(LISTEN_JS)
+    menu_tone(run, heard=True)
+    return run
+
+
+def sound_keys(browser, url):
+    run = sound_from_the_worklet(browser.page(), url)
+    page = run.page
+    page.press("F8", "F8")
+    page.wait_for("OrvantisSound.status.muted", 5, "F8 to mute")
+    menu_tone(run, heard=False)
+    page.evaluate("document.getElementById('mute').click() || true")  # the page's button
+    page.wait_for("!OrvantisSound.status.muted", 5, "the button to unmute")
+    menu_tone(run, heard=True)
+    for _ in range(3):
+        page.press("F9", "F9")  # softer: 20 %
+    page.press("F10", "F10")    # louder: 30 %
+    page.wait_for("OrvantisSound.status.volume === 30", 5, "F9 and F10 to set the volume")
+    page.press("F8", "F8")
+    page.wait_for("OrvantisSound.status.muted", 5, "F8 to mute")
+    # Remembered in the site's storage.
+    run.open()
+    check([sound_status(page, "volume"), sound_status(page, "muted")] == [30, True],
+          "the volume and mute are not remembered: %s"
+          % [sound_status(page, "volume"), sound_status(page, "muted")])
+    page.press("F8", "F8")
+    # A hidden tab is silent.
+    page.wait_for("!OrvantisSound.status.muted", 5, "F8 to unmute")
+    other = browser.new_page()
+    page.wait_for("document.hidden", 5, "the first tab to be hidden")
+    page.wait_for("OrvantisSound.output().gain.value === 0", 5, "the hidden tab to be silent")
+    other.close()
+    page.call("Page.bringToFront")
+    page.wait_for("OrvantisSound.output().gain.value > 0.5", 5, "the tab to sound again")
+
+
+def sound_without_worklets(page, url):
+    page.call("Page.addScriptToEvaluateOnNewDocument",
+              source="delete BaseAudioContext.prototype.audioWorklet; delete window.AudioWorkletNode;")
+    sound_from_the_worklet(page, url, expected_path="script")
 
 
 def main():
@@ -518,7 +650,7 @@ def main():
     except devtools.BrowserUnavailable as reason:
         print("SKIPPED: %s" % reason)
         return SKIPPED
-    server = devtools.SiteServer(site)
+    server = devtools.SiteServer(site, devtools.ISOLATED if name in ISOLATED_CHECKS else None)
     try:
         CHECKS[name](browser, server.url, native, data)
     finally:

@@ -34,21 +34,32 @@ def find_browser():
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
+                      ".wasm": "application/wasm", ".js": "text/javascript",
+                      ".webmanifest": "application/manifest+json"}
+    headers_to_add = {}
 
     def log_message(self, *args):
         pass
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        for name, value in self.headers_to_add.items():
+            self.send_header(name, value)
         super().end_headers()
 
 
-class SiteServer:
-    """The site's folder served on 127.0.0.1 at a free port."""
+# The headers that make a page cross-origin isolated (shared memory allowed).
+ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin",
+            "Cross-Origin-Embedder-Policy": "require-corp"}
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+
+class SiteServer:
+    """The site's folder served on 127.0.0.1 at a free port, with `headers`
+    on every answer."""
+
+    def __init__(self, folder, headers=None):
+        handler = type("Handler", (QuietHandler,), {"headers_to_add": dict(headers or {})})
+        handler = functools.partial(handler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -182,4 +193,9 @@ class Page:
             f.write(base64.b64decode(data))
 
     def close(self):
+        """Closes the tab, then the connection."""
+        try:
+            self.call("Page.close")
+        except Exception:
+            pass
         self.ws.close()

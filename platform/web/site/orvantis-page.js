@@ -10,7 +10,6 @@
 var Orvantis = (function () {
   const PLAYER_FOLDER = "/player";
   const RECORDING = "/recording/orvantis.rec";
-  const SOUND_FRAMES = 1024;  // about 21 ms a block at 48 kHz
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
@@ -21,18 +20,16 @@ var Orvantis = (function () {
 
   const queue = [];
   let wake = null;       // ends a wait that ends on input
-  let host = 0;          // the program's host, for the sound's calls
   let image = null;
   let drawPending = false;
   let started = false;   // the first key or click came: sound may start
-  let audio = null;
-  let sound = 0;         // the program's sample block
   const held = new Set();  // codes held down, for the chords and the blur
 
   // What the page shows and knows, for the page's tests and benchmarks.
   const status = {
     frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
-    storage: "pending", written: [], sound: false, soundBlocks: 0, soundPeak: 0, restored: false,
+    storage: "pending", written: [], sound: false, restored: false,
+    get soundPeak() { return OrvantisSound.status.peak; },
     // The store's own figures: files stored, failed stores, saves under way.
     get synced() { return OrvantisStore.status.stored; },
     get storeFailed() { return OrvantisStore.status.failed; },
@@ -182,34 +179,13 @@ var Orvantis = (function () {
     });
   }
 
-  // ---- Sound: the program's speaker renders each block of Web Audio ----
+  // ---- Sound: browsers let it start only after the first key or click ----
   function firstInput() {
     if (started) return;
     started = true;
-    say(recording ? "Recording this run." : "");
-    startSound();
-  }
-
-  function startSound() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || !host || audio) return;
-    audio = new Context();
-    sound = Module._orv_sound_start(host, audio.sampleRate, SOUND_FRAMES);
-    if (!sound) return;
-    const node = audio.createScriptProcessor(SOUND_FRAMES, 0, 1);
-    node.onaudioprocess = (e) => {
-      status.soundBlocks++;
-      const resting = Module._orv_sound_render(host);
-      const block = HEAPF32.subarray(sound >> 2, (sound >> 2) + SOUND_FRAMES);
-      e.outputBuffer.getChannelData(0).set(block);
-      if (!resting)
-        status.soundPeak = Math.max(status.soundPeak, Math.abs(block[0]),
-                                    Math.abs(block[SOUND_FRAMES >> 1]));
-      // A silent speaker costs nothing: the audio stops until sound is wanted.
-      if (resting && audio.state === "running") audio.suspend();
-    };
-    node.connect(audio.destination);
     status.sound = true;
+    say(recording ? "Recording this run." : "");
+    OrvantisSound.allow();
   }
 
   // ---- The player's files: the store behind the player's folder ----
@@ -310,6 +286,13 @@ var Orvantis = (function () {
       toggleFullscreen();
     });
     $("again").addEventListener("click", () => location.reload());
+    // The sound's button is the F8 key: the program's host mutes.
+    $("mute").addEventListener("click", (e) => {
+      e.currentTarget.blur();
+      firstInput();
+      push({ kind: 1, code: "F8", key: "F8", chord: false });
+      push({ kind: 2, code: "F8", key: "F8", chord: false });
+    });
     const record = $("record");
     record.checked = recording;
     record.addEventListener("change", () => {
@@ -327,11 +310,9 @@ var Orvantis = (function () {
     status,
     recordingPath: RECORDING,
     // ---- Called by the program ----
-    attach(pointer) {
-      host = pointer;
+    attach() {
       say(recording ? "Recording. Press a key or click to start."
                     : "Press a key or click to start.", true);
-      if (started) startSound();
     },
     hasEvents: () => queue.length > 0,
     takeEvent: () => queue.shift() || null,
@@ -352,8 +333,7 @@ var Orvantis = (function () {
       });
     },
     show,
-    audioState: () => (audio ? audio.state : "none"),
-    soundWanted() { if (audio && audio.state === "suspended") audio.resume(); },
+    audioState: () => OrvantisSound.state(),
     recordAsked: () => recording,
     fileWritten(name) {
       status.written.push(name);
