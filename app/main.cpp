@@ -5,11 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/kept_runs.h"
+#include "app/options.h"
+#include "app/verdict.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -26,66 +31,7 @@
 
 namespace {
 
-struct Options {
-  orv::SdlOptions sdl;
-  bool help = false, version = false;
-  std::string record, replay, output, data;
-  bool headless = false;
-};
-
-// The options; they change nothing in the game. False, with the reason in
-// `error`, for anything else.
-bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    auto number = [&](int& out, int lo, int hi) {
-      if (i + 1 >= argc) {
-        error = option + " needs a number";
-        return false;
-      }
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (end == argv[i] || *end || value < lo || value > hi) {
-        error = option + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi);
-        return false;
-      }
-      out = static_cast<int>(value);
-      return true;
-    };
-    auto name = [&](std::string& out, const char* what) {
-      if (i + 1 >= argc || !*argv[i + 1]) {
-        error = option + " needs " + what;
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    if (option == "--help" || option == "-h") options.help = true;
-    else if (option == "--version") options.version = true;
-    else if (option == "--fullscreen") options.sdl.fullscreen = true;
-    else if (option == "--windowed") options.sdl.fullscreen = false;
-    else if (option == "--mute") options.sdl.mute = true;
-    else if (option == "--headless") options.headless = true;
-    else if (option == "--scale") { if (!number(options.sdl.scale, 1, 16)) return false; }
-    else if (option == "--volume") {
-      int volume = 0;
-      if (!number(volume, 0, 100)) return false;
-      options.sdl.volume = volume;
-    }
-    else if (option == "--record") { if (!name(options.record, "a file name")) return false; }
-    else if (option == "--replay") { if (!name(options.replay, "a file name")) return false; }
-    else if (option == "--output") { if (!name(options.output, "a directory")) return false; }
-    else if (option == "--data") { if (!name(options.data, "a folder")) return false; }
-    else {
-      error = "unknown option " + option;
-      return false;
-    }
-  }
-  if (!options.record.empty() && !options.replay.empty()) error = "--record and --replay exclude each other";
-  else if (options.headless && options.replay.empty()) error = "--headless needs --replay";
-  else if (!options.output.empty() && !options.headless) error = "--output needs --replay and --headless";
-  return error.empty();
-}
+using orv::Options;
 
 void RunGame(orv::Machine& machine) {
   orv::SharedState state(machine);
@@ -113,7 +59,33 @@ orv::GameFolders FindFolders(const Options& options) {
   return orv::FindGameFolders(orv::SearchOfThisProcess(options.data, ORV_INSTALLED_DATA));
 }
 
-// A game in the window, recorded when asked.
+// This run, kept in runs/ of the player's folder with the `keep` newest
+// before it (none: keep is 0, or no new file could be made, which standard
+// error tells).
+std::unique_ptr<orv::Recorder> KeepThisRun(const std::string& player, int keep, std::string& path) {
+  if (keep <= 0) return nullptr;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  orv::NewKeptRun run = orv::CreateKeptRun(player, local);
+  if (!run.file) {
+    std::cerr << "orvantis: this run is not kept: " << run.error << "\n";
+    return nullptr;
+  }
+  std::unique_ptr<orv::Recorder> recorder;
+  try {
+    recorder = std::make_unique<orv::Recorder>(run.file, run.path);
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: this run is not kept: " << e.what() << "\n";
+    return nullptr;
+  }
+  orv::PruneKeptRuns(orv::KeptRunsFolder(player), keep);
+  path = run.path;
+  return recorder;
+}
+
+// A game in the window, recorded when asked, and kept in the player's
+// folder when not.
 int Play(Options options) {
   const orv::GameFolders folders = FindFolders(options);
   RemoveUnfinishedWrites(folders.player);
@@ -121,8 +93,10 @@ int Play(Options options) {
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
   std::unique_ptr<orv::Recorder> recorder;
+  std::string kept_run;
   try {
     if (!options.record.empty()) recorder = std::make_unique<orv::Recorder>(options.record);
+    else recorder = KeepThisRun(folders.player, orv::kDefaultKeptRuns, kept_run);
   } catch (const std::exception& e) {
     std::cerr << "orvantis: cannot record: " << e.what() << "\n";
     return 1;
@@ -151,6 +125,10 @@ int Play(Options options) {
     return 1;
   }
   if (recorder && !recorder->error().empty()) {
+    if (options.record.empty()) {
+      std::cerr << "orvantis: the kept run " << kept_run << " is incomplete: " << recorder->error() << "\n";
+      return 0;
+    }
     std::cerr << "orvantis: the recording " << options.record
               << " is incomplete: " << recorder->error() << "\n";
     return 1;
@@ -193,12 +171,41 @@ int Replay(Options options) {
   return 0;
 }
 
+// Exit status of a refused run's verdict.
+constexpr int kRefused = 3;
+
+// The verdict of a recording, as JSON on standard output: 0 for a run that
+// counts, kRefused for a refused one, 1 when no verdict can be given here.
+int GiveVerdict(const Options& options) {
+  const std::string& path = options.replay;
+  std::string bytes;
+  try {
+    bytes = orv::FileStore().ReadWhole(path, orv::kRecordingLimit + 1);
+  } catch (const orv::RuntimeError&) {
+    std::cerr << "orvantis: " << path << ": cannot be read (it is missing or no regular file)\n";
+    return 1;
+  }
+  const orv::GameFolders folders = FindFolders(options);
+  if (folders.data.empty()) {
+    std::cerr << "orvantis: no folder holds the game's data: no verdict can be given\n";
+    return 1;
+  }
+  try {
+    const orv::Verdict verdict = orv::JudgeRun(bytes, folders.data);
+    std::fputs(orv::VerdictJson(verdict).c_str(), stdout);
+    return verdict.refused.empty() ? 0 : kRefused;
+  } catch (const std::exception& e) {
+    std::cerr << "orvantis: no verdict can be given: " << e.what() << "\n";
+    return 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
+  const std::string error = orv::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), options);
+  if (!error.empty()) {
     std::cerr << "orvantis: " << error << "\norvantis: see orvantis --help for the options\n";
     return 2;
   }
@@ -210,5 +217,6 @@ int main(int argc, char** argv) {
     std::cout << "orvantis " ORV_VERSION "\n";
     return 0;
   }
+  if (options.verdict) return GiveVerdict(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }

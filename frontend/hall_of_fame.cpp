@@ -36,6 +36,7 @@ void EnterName(SharedState& s, int i) {
   std::string name = s.EnteredText;
   name.resize(kNameLength, ' ');
   s.HighScores[i].Name = name;
+  if (s.Observer) s.Observer->NameEntered(s, name);
 }
 
 void CheckScore(SharedState& s) {

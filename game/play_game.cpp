@@ -103,6 +103,7 @@ void DisableGameKeys(SharedState& s) {
 
 void PlayGame(SharedState& s) {
   SetUpGame(s);
+  if (s.Observer) s.Observer->GameStarted(s);
   // The loop never waits: it polls the clock, and the machine puts it to
   // sleep until the next clock tick when a pass finds nothing due.
   do {
@@ -111,6 +112,7 @@ void PlayGame(SharedState& s) {
     ShotsTurn(s);
     ExplosionTurn(s);
   } while (s.GameOver == 0);
+  if (s.Observer) s.Observer->GameOver(s);
   EndGame(s);
 }
 

@@ -14,6 +14,23 @@
 
 namespace orv {
 
+struct SharedState;
+
+// Told of the moments of every game, for whoever reports on a run (the
+// verdict of a replay); the game itself has none. It may read the state and
+// Machine::TimerReading, and must change nothing: no machine operation, so
+// that the run goes exactly as without it.
+class GameObserver {
+ public:
+  virtual ~GameObserver() = default;
+  // The game is set up: the player's ship is on the playfield.
+  virtual void GameStarted(const SharedState& s) = 0;
+  // The game loop has ended (lost, won or Esc); the hall of fame comes next.
+  virtual void GameOver(const SharedState& s) = 0;
+  // The game's score went into the hall of fame under `name`, as stored.
+  virtual void NameEntered(const SharedState& s, const std::string& name) = 0;
+};
+
 struct HighScoreEntry {
   std::string Name = std::string(high_scores::kNameLength, ' ');  // always of that length
   int16_t Score = 0;
@@ -72,6 +89,9 @@ struct SharedState {
   bool ErrorTrapInstalled = false;
   // The number of the run-time error that the trap caught.
   int ErrorNumber = 0;
+
+  // None in the game; set by whoever reports on a run.
+  GameObserver* Observer = nullptr;
 };
 
 // Element n of the image array whose range holds n, for the files that

@@ -15,7 +15,7 @@ ORV_GAME_PACKAGES=(
 ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
   dpkg-dev file desktop-file-utils appstream man-db
 )
@@ -38,7 +38,7 @@ To build Orvantis you need:
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
-GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, the
+GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
 development files of libpulse and libXtst, dpkg-dev, file,
 desktop-file-utils, appstream and man-db.
 NEEDS
@@ -47,9 +47,11 @@ NEEDS
 # Installs the packages named (default: all of ORV_PACKAGES) that are
 # missing.
 
-# What ./check needs besides for the browser build and its test in a
-# real browser; ./play never installs these.
-ORV_WEB_PACKAGES=(emscripten chromium python3-websocket)
+# What the browser build needs besides the game's packages (scripts/web.sh
+# installs it), and what ./check needs besides for its test in a real
+# browser; ./play never installs these.
+ORV_WEB_BUILD_PACKAGES=(emscripten)
+ORV_WEB_PACKAGES=("${ORV_WEB_BUILD_PACKAGES[@]}" chromium python3-websocket)
 
 orv_install_packages() {
   local wanted=("$@")
@@ -105,13 +107,27 @@ orv_build() {
   cmake --build build
 }
 
-# Only the game and its data; a build/ that ./check made keeps its tests.
-orv_build_game() {
+# A build/ as ./play makes it, when there is none yet: the game and its
+# data only. One that is there keeps its options.
+orv_configure_game() {
   local type="${ORV_BUILD_TYPE:-RelWithDebInfo}"
   if [ ! -f build/build.ninja ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF
   fi
+}
+
+# Only the game and its data; a build/ that ./check made keeps its tests.
+orv_build_game() {
+  orv_configure_game
   cmake --build build --target orvantis game_data
+}
+
+# What the browser build takes from the native build: the font maker and
+# the data files, built in build/ as it is configured (by ./play or
+# ./check), or as ./play would configure it.
+orv_build_for_web() {
+  orv_configure_game
+  cmake --build build --target fontgen game_data
 }
 
 # The player's folder, as the game finds it.

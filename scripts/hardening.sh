@@ -26,6 +26,7 @@ fuzz_targets=(
   "music -dict=$PWD/fuzz/music.dict"
   "data_files -max_len=20000"
   "recording -max_len=20000"
+  "verdict -max_len=20000"
 )
 
 # The sanitizers of this toolchain cannot place their shadow memory when

@@ -53,6 +53,12 @@ class Host {
   // Appends the pending events; never waits.
   virtual void Poll(std::vector<HostEvent>& events) = 0;
 
+  // The least host time between two Polls at the machine's step
+  // boundaries: a window system's events cost a few calls to take, and a
+  // busy program passes some 20 000 boundaries a second. The waits ask
+  // whenever they end by input all the same. 0: at every boundary.
+  virtual Nanos PollInterval() const { return 0; }
+
   // Sleeps until Now() >= until or an event is pending (until may be
   // kForever). Returns true when an event is pending. For WaitReason::Pace
   // it sleeps until `until` whatever arrives meanwhile.

@@ -111,11 +111,16 @@ class HeadlessHost : public Host {
   RunEnd Run(Machine& machine, const std::function<void()>& body, Nanos limit = kForever);
   // Without Run: Wait throws TimeLimitReached beyond this virtual time.
   void SetTimeLimit(Nanos limit) { limit_ = limit; }
+  // Asked at step boundaries at most this often, as a window is; set
+  // before the machine is made. By default at every boundary, so that a
+  // test sees every step.
+  void SetPollInterval(Nanos interval) { poll_interval_ = interval; }
 
   // ---- Host ----
   Nanos Now() override { return now_; }
   double TimeOfDayAtStart() override { return time_of_day_; }
   void Poll(std::vector<HostEvent>& events) override;
+  Nanos PollInterval() const override { return poll_interval_; }
   bool Wait(Nanos until, WaitReason reason) override;
   void Present(const Display& display) override;
   void ProgramEnded(const Display& display) override;
@@ -152,6 +157,7 @@ class HeadlessHost : public Host {
   double time_of_day_;
   Nanos now_ = 0;
   Nanos limit_ = kForever;
+  Nanos poll_interval_ = 0;
   std::deque<Item> script_;
   int presents_ = 0;
   std::optional<Display> last_presented_;

@@ -66,10 +66,13 @@ class Recorder::NotingStore : public FileStore {
   Recorder& recorder_;
 };
 
-Recorder::Recorder(const std::string& path) : files_(std::make_unique<NotingStore>(*this)) {
-  out_ = std::fopen(path.c_str(), "wbe");
+Recorder::Recorder(const std::string& path) : Recorder(std::fopen(path.c_str(), "wbe"), path) {}
+
+Recorder::Recorder(std::FILE* out, const std::string& path)
+    : out_(out), files_(std::make_unique<NotingStore>(*this)) {
   if (!out_) throw std::runtime_error(path + ": " + std::strerror(errno));
   Write(HeaderLine());
+  Write(GameLine(GameVersion()));
   if (!error_.empty()) {
     std::fclose(out_);
     throw std::runtime_error(path + ": " + error_);

@@ -22,6 +22,9 @@ class Recorder : public Journal {
   // Creates (or replaces) the recording at `path`. Throws
   // std::runtime_error with the reason when it cannot.
   explicit Recorder(const std::string& path);
+  // Records into `out`, a new file opened for writing by the caller (a
+  // kept run), which the recorder closes; `path` names it in errors.
+  Recorder(std::FILE* out, const std::string& path);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;

@@ -16,10 +16,19 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kMagic = "orvantis-recording";
-// The version of the format this build writes and reads. Version 1 came
-// before the clock read whole hundredths: its runs go otherwise now.
-constexpr std::string_view kVersion = "2";
-constexpr std::string_view kOlderVersions[] = {"1"};
+constexpr std::string_view kVersion = "3";
+static_assert(kVersion[0] - '0' == kRecordingFormat);
+// The older versions of the format, and why their recordings are refused.
+struct OlderVersion {
+  std::string_view version, why;
+};
+constexpr OlderVersion kOlderVersions[] = {
+    {"1", "the game's clock has changed since, so its run would not go as recorded and cannot "
+          "be replayed"},
+    {"2", "it does not say which version of the game made its run, which a replay must know"},
+};
+// The longest version of the game that a recording may name.
+constexpr size_t kMaxGameVersion = 40;
 // Clocks and counts beyond these come from no run. Beyond a few days the
 // program's single-precision clock readings grow so coarse that a game
 // would crawl through its steps; a recording that claims such times would
@@ -170,16 +179,23 @@ class Reader {
     if (Word() != kMagic) throw BrokenRecording("this is not an Orvantis recording");
     const std::string version = Printable(Field("the version"));
     const std::string reads = " (this build reads version " + std::string(kVersion) + ")";
-    for (std::string_view older : kOlderVersions)
-      if (version == older && fields_.size() == 2)
-        throw Broken("the recording was made by an older build of the game (version " + version +
-                     " of the format); the game's clock has changed since, so its run would "
-                     "not go as recorded and cannot be replayed" + reads);
+    for (const OlderVersion& older : kOlderVersions)
+      if (version == older.version && fields_.size() == 2)
+        throw OtherRecordingFormat(At("the recording was made by an older build of the game "
+                                      "(version " + version + " of the format); " +
+                                      std::string(older.why) + reads),
+                                   version, true);
     if (version != kVersion || fields_.size() != 2)
-      throw Broken("version " + version + " of the format is not known" + reads);
+      throw OtherRecordingFormat(At("version " + version + " of the format is not known" + reads),
+                                 version, false);
     if (rest_.empty()) throw Broken("the recording ends after its first line");
     NextLine();
-    if (Word() != "start") throw Broken("the second line must be \"start\"");
+    if (Word() != "game") throw Broken("the second line must be \"game\"");
+    recording_.game = GameVersionField(Field("the game's version"));
+    NoMoreFields();
+    if (rest_.empty()) throw Broken("the recording ends after its second line");
+    NextLine();
+    if (Word() != "start") throw Broken("the third line must be \"start\"");
     recording_.time_of_day = TimeOfDay(Field("the time of day"));
     recording_.start_clock = Clock(Field("the clock"), 0);
     last_clock_ = recording_.start_clock;
@@ -196,9 +212,10 @@ class Reader {
   }
 
  private:
-  BrokenRecording Broken(const std::string& what) const {
-    return BrokenRecording("line " + std::to_string(line_number_) + ": " + what);
+  std::string At(const std::string& what) const {
+    return "line " + std::to_string(line_number_) + ": " + what;
   }
+  BrokenRecording Broken(const std::string& what) const { return BrokenRecording(At(what)); }
 
   // Splits the next line into its fields. False when what is left is a
   // line without its line end, cut short while it was written: it is left
@@ -211,7 +228,7 @@ class Reader {
     const size_t end = ahead.find('\n');
     if (end == std::string_view::npos && rest_.size() > ahead.size()) throw TooLong();
     if (end == std::string_view::npos) {
-      if (line_number_ <= 2)
+      if (line_number_ <= 3)
         throw Broken("the line is cut short (it has no line end): the recording is truncated");
       recording_.cut_line = static_cast<size_t>(line_number_);
       rest_ = {};
@@ -300,6 +317,15 @@ class Reader {
         !(value >= 0 && value <= kSecondsPerDay))
       throw Broken("bad time of day " + Quoted(number));
     return value;
+  }
+
+  std::string GameVersionField(std::string_view text) {
+    bool plain = text.size() <= kMaxGameVersion;
+    for (char c : text)
+      plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '+' || c == '~' || c == '-');
+    if (!plain) throw Broken("bad version of the game " + Quoted(text));
+    return std::string(text);
   }
 
   std::string Name(std::string_view text) {
@@ -508,7 +534,13 @@ std::vector<HostEvent> Recording::EventsOf(const RecordedIntake& intake) const {
 
 // ---- The lines ----
 
+std::string_view GameVersion() { return ORV_VERSION; }
+
 std::string HeaderLine() { return std::string(kMagic) + " " + std::string(kVersion) + "\n"; }
+
+std::string GameLine(std::string_view version) {
+  return std::string("game ").append(version).append("\n");
+}
 
 std::string StartLine(double time_of_day, Nanos clock) {
   // Enough digits that the reader gets the very same double back.

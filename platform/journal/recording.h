@@ -8,11 +8,15 @@
 // machine's clock, at most 14 days. The counts (step, wait, intake) start at 1 and grow from
 // line to line of each kind, and the clocks never go back along the file.
 //
-//   orvantis-recording 2           the first line: the format, version 2
-//                                  (version 1 is refused: its runs were
-//                                  made before the clock read whole
-//                                  hundredths, and go otherwise now)
-//   start TIME CLOCK               the second line: the time of day at start
+//   orvantis-recording 3           the first line: the format, version 3
+//                                  (older versions are refused: version 1
+//                                  came before the clock read whole
+//                                  hundredths, version 2 before a
+//                                  recording named the game's version)
+//   game VERSION                   the second line: the version of the game
+//                                  that made the run (ORV_VERSION: at most
+//                                  40 letters, digits and . + ~ -)
+//   start TIME CLOCK               the third line: the time of day at start
 //                                  (seconds since midnight, a decimal
 //                                  fraction) and the machine clock at start
 //   lag STEP CLOCK                 at step boundary STEP the machine had
@@ -126,6 +130,7 @@ struct RecordedEnd {
 };
 
 struct Recording {
+  std::string game;  // the version of the game that made it
   double time_of_day = 0;
   Nanos start_clock = 0;
   std::vector<RecordedLag> lags;
@@ -145,6 +150,21 @@ struct BrokenRecording : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A recording in another version of the format than this build's: older
+// (made by an older build) or not known (a newer build's).
+struct OtherRecordingFormat : BrokenRecording {
+  OtherRecordingFormat(const std::string& what, std::string format, bool older)
+      : BrokenRecording(what), format(std::move(format)), older(older) {}
+  std::string format;  // as the recording gives it, Printable
+  bool older;
+};
+
+// The version of the format that this build writes and reads.
+constexpr int kRecordingFormat = 3;
+// The version of the game that this build is (ORV_VERSION), which its
+// recordings name.
+std::string_view GameVersion();
+
 // Reads a recording from its bytes; throws BrokenRecording. Any bytes at
 // all may be given: this is the entry point for fuzzing.
 Recording ReadRecording(std::string_view bytes);
@@ -161,6 +181,7 @@ std::string Quoted(std::string_view text);
 
 // ---- The lines, as a recorder writes them (each with its line feed) ----
 std::string HeaderLine();
+std::string GameLine(std::string_view version);
 std::string StartLine(double time_of_day, Nanos clock);
 std::string LagLine(uint64_t step, Nanos clock);
 std::string IdleLine(uint64_t idle, Nanos clock);

@@ -92,6 +92,10 @@ class Machine {
   // time of day at start plus the machine's clock since, and runs on past
   // midnight (24:00:00.05 reads 86400.05), so that differences stay right.
   float Timer();
+  // What Timer would read now, without being an operation: no step
+  // boundary, no cost, no idle count. For observers of a run, which must
+  // not change it.
+  float TimerReading() const;
   float Random();
   void Randomize(double seed);
 
@@ -129,8 +133,9 @@ class Machine {
   void Step(Operation op = Operation::Other);
   // A poll found nothing new: counts it, and sleeps once there were many.
   void QuietPoll();
-  // Takes the host's pending events into the keyboard.
-  void TakeInput();
+  // Takes the host's pending events into the keyboard; without
+  // `ask_host` the host is not asked and only the intake is counted.
+  void TakeInput(bool ask_host);
   void RunHandler(int slot);
   // Adds an operation's emulated cost and waits while the clock is ahead.
   void Spend(Nanos cost);
@@ -166,6 +171,8 @@ class Machine {
   Nanos last_present_ = -kForever / 2;
   uint64_t boundaries_ = 0;
   uint64_t intakes_ = 0;  // calls of TakeInput
+  Nanos poll_interval_;               // the host's PollInterval
+  Nanos next_host_poll_ = -kForever;  // host time from which a boundary asks the host again
   uint64_t idles_ = 0;    // waits other than pacing
   double time_of_day_at_start_ = 0;
   bool in_error_trap_ = false;

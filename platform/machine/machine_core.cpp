@@ -1,13 +1,10 @@
 // The machine's heart: step boundaries, key event delivery, the clock,
-// pacing and idling, random numbers, the start-up command and the end.
+// pacing and idling, random numbers and the end.
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 
-#include "platform/core/pacing.h"
 #include "platform/machine/machine.h"
 
 namespace orv {
@@ -16,8 +13,10 @@ namespace {
 
 // The clock may fall this far behind the host before it jumps forward.
 constexpr Nanos kMaxLag = 100 * kMillisecond;
-// Emulated time may run this far ahead of the host before the machine waits.
-constexpr Nanos kPaceSlack = 2 * kMillisecond;
+// Emulated time may run this far ahead of the host before the machine waits:
+// a frame, the finest step at which anything is shown. A wipe then sleeps
+// about as often as it presents, not every couple of milliseconds.
+constexpr Nanos kPaceSlack = kFrame;
 // Polls in a row (clock reads within one tick, empty keyboard reads, end of
 // file tests), with nothing else done in between, before the machine
 // sleeps. A pass of the game loop reads the clock four to six times.
@@ -29,7 +28,10 @@ constexpr int kIdleKeyReads = 2;
 }  // namespace
 
 Machine::Machine(Host& host, Journal* journal)
-    : host_(host), journal_(journal ? *journal : plain_journal_), files_(journal_.files()) {
+    : host_(host),
+      journal_(journal ? *journal : plain_journal_),
+      files_(journal_.files()),
+      poll_interval_(host.PollInterval()) {
   time_of_day_at_start_ = host_.TimeOfDayAtStart();
   clock_ = host_.Now();
   journal_.Start(time_of_day_at_start_, clock_);
@@ -49,18 +51,26 @@ void Machine::Step(Operation op) {
   }
 
   std::optional<Nanos> jump;
-  if (Nanos now = host_.Now(); now - clock_ > kMaxLag) jump = now;  // the machine fell behind
+  const Nanos now = host_.Now();
+  if (now - clock_ > kMaxLag) jump = now;  // the machine fell behind
   if ((jump = journal_.Step(boundaries_, clock_, jump))) clock_ = *jump;
 
-  TakeInput();
+  TakeInput(now >= next_host_poll_);
   if (in_error_trap_) return;
   keyboard_.QueueMarkedSlots();
   if (int slot = keyboard_.TakeEvent()) RunHandler(slot);
 }
 
-void Machine::TakeInput() {
+// The host is asked at most once every PollInterval of its time. The
+// journal counts an intake at every boundary all the same, so a recording
+// names the boundary at which its keys were taken, however often the host
+// that recorded it was asked.
+void Machine::TakeInput(bool ask_host) {
   events_.clear();
-  host_.Poll(events_);
+  if (ask_host) {
+    host_.Poll(events_);
+    next_host_poll_ = host_.Now() + poll_interval_;
+  }
   journal_.Intake(++intakes_, clock_, events_);
   for (const HostEvent& e : events_) {
     switch (e.kind) {
@@ -213,7 +223,7 @@ void Machine::QuietPoll() {
   quiet_polls_ = 0;
   const Nanos until = polling_.clock ? std::max(clock_, TickStart(CurrentTick() + 1)) : kForever;
   const WaitReason reason = polling_.clock && !polling_.keys ? WaitReason::Tick : WaitReason::Key;
-  if (Idle(until, reason)) TakeInput();
+  if (Idle(until, reason)) TakeInput(true);
 }
 
 float Machine::Timer() {
@@ -226,6 +236,8 @@ float Machine::Timer() {
   }
   return ClockReading(last_tick_read_);
 }
+
+float Machine::TimerReading() const { return ClockReading(CurrentTick()); }
 
 // ---- Random numbers ----
 
@@ -241,145 +253,6 @@ void Machine::Randomize(double seed) {
   std::memcpy(&bits, &seed, sizeof bits);
   uint32_t mixed = static_cast<uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
   random_state_ = (mixed << 8) | (random_state_ & 0xFF);
-}
-
-// ---- The keyboard ----
-
-void Machine::DefineKey(int slot, int flags, int scan) {
-  Step();
-  keyboard_.DefineKey(slot, flags, scan);
-}
-
-void Machine::SetKeyHandler(int slot, std::function<void()> handler) {
-  Step();
-  keyboard_.SetHandler(slot, std::move(handler));
-}
-
-void Machine::EnableKey(int slot) {
-  Step();
-  keyboard_.EnableKey(slot);
-}
-
-void Machine::DisableKey(int slot) {
-  Step();
-  keyboard_.DisableKey(slot);
-}
-
-void Machine::HoldKey(int slot) {
-  Step();
-  keyboard_.HoldKey(slot);
-}
-
-void Machine::SetKeyboardFlags(int mask) {
-  Step();
-  keyboard_.AndFlags(static_cast<uint8_t>(mask));
-}
-
-std::string Machine::ReadKey() {
-  Step(Operation::Poll);
-  polling_.keys = true;
-  std::string key = keyboard_.ReadKey();
-  if (key.empty()) QuietPoll();
-  else quiet_polls_ = 0;
-  return key;
-}
-
-std::string Machine::WaitKey() {
-  Step();
-  for (;;) {
-    if (std::optional<char> c = keyboard_.ReadCharacter()) return std::string(1, *c);
-    if (Idle(kForever, WaitReason::Key)) TakeInput();
-  }
-}
-
-namespace {
-
-// Typematic rates of the keyboard controller, in tenths of characters a
-// second, for the command's RATE=32 (fastest) down to RATE=1.
-constexpr int kTypematicTenths[32] = {300, 267, 240, 218, 200, 185, 171, 160, 150, 133, 120,
-                                      109, 100, 92,  86,  80,  75,  67,  60,  55,  50,  46,
-                                      43,  40,  37,  33,  30,  27,  25,  23,  21,  20};
-
-}  // namespace
-
-void Machine::RunCommand(const std::string& command) {
-  Step();
-  // Only the keyboard-rate command is known; it is emulated, never handed to
-  // a shell. Anything else does nothing.
-  std::string upper;
-  for (char c : command) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::istringstream words(upper);
-  std::string word;
-  std::vector<std::string> parts;
-  while (words >> word) parts.push_back(word);
-  if (parts.size() >= 2 && parts.back() == "NUL" && parts[parts.size() - 2] == ">") {
-    parts.resize(parts.size() - 2);
-  } else if (!parts.empty() && parts.back() == ">NUL") {
-    parts.pop_back();
-  }
-  if (parts.size() < 2 || parts[0] != "MODE" || parts[1] != "CON") return;
-  int rate = 0, delay = 0;
-  for (size_t i = 2; i < parts.size(); ++i) {
-    const std::string& p = parts[i];
-    if (p.rfind("RATE=", 0) == 0) rate = std::atoi(p.c_str() + 5);
-    else if (p.rfind("DELAY=", 0) == 0) delay = std::atoi(p.c_str() + 6);
-    else return;
-  }
-  if (rate < 1 || rate > 32 || delay < 1 || delay > 4) return;
-  keyboard_.SetTypematic(delay * 250 * kMillisecond,
-                         kSecond * 10 / kTypematicTenths[32 - rate]);
-}
-
-// ---- Files ----
-
-void Machine::OpenFile(const std::string& name, FileMode mode, int channel) {
-  Step();
-  files_.OpenFile(name, mode, channel);
-  Spend(pacing::kOperation);
-}
-
-void Machine::CloseFile(int channel) {
-  Step();
-  files_.CloseFile(channel);
-  Spend(pacing::kOperation);
-}
-
-bool Machine::AtEndOfFile(int channel) {
-  // Nothing but a read changes the answer: a poll like any other.
-  Step(Operation::Poll);
-  const bool at_end = files_.AtEndOfFile(channel);
-  QuietPoll();
-  return at_end;
-}
-
-void Machine::ReadItem(int channel, int16_t& value) {
-  Step();
-  files_.ReadItem(channel, value);
-  Spend(pacing::kFileItem);
-}
-
-void Machine::ReadItem(int channel, float& value) {
-  Step();
-  files_.ReadItem(channel, value);
-  Spend(pacing::kFileItem);
-}
-
-void Machine::ReadItem(int channel, std::string& value) {
-  Step();
-  files_.ReadItem(channel, value);
-  Spend(pacing::kFileItem);
-}
-
-void Machine::WriteItem(int channel, int16_t value) {
-  Step();
-  files_.WriteItem(channel, value);
-  Spend(pacing::kFileItem);
-}
-
-void Machine::WriteItem(int channel, float value) {
-  Step();
-  files_.WriteItem(channel, value);
-  Spend(pacing::kFileItem);
 }
 
 // ---- The end ----

@@ -65,7 +65,7 @@ void Machine::WaitForSound(Nanos until) {
   // Keys pressed meanwhile are taken in, but their handlers run only at
   // the next step boundary.
   while (clock_ < until)
-    if (Idle(until, WaitReason::Sound)) TakeInput();
+    if (Idle(until, WaitReason::Sound)) TakeInput(true);
 }
 
 void Machine::WaitForForeground() {

@@ -41,6 +41,11 @@ bool KeyBindings::TypesCharacter(SDL_Scancode key) const {
   return !rebound_.contains(key) && orv::TypesCharacter(key);
 }
 
+bool KeyBindings::GivesNothing(SDL_Scancode key) const {
+  const auto it = rebound_.find(key);
+  return it != rebound_.end() && !it->second;
+}
+
 std::optional<SDL_Scancode> HostKeyNamed(std::string_view name) {
   const std::string text(name);
   if (text.empty()) return std::nullopt;

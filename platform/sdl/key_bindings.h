@@ -24,6 +24,9 @@ class KeyBindings {
   // A rebound key types nothing of the host's layout: the machine makes
   // the character of the PC key it gives, as a US keyboard would.
   bool TypesCharacter(SDL_Scancode key) const;
+  // The player bound the key to none: it gives the game nothing at all,
+  // not even the character it types on the host's layout.
+  bool GivesNothing(SDL_Scancode key) const;
 
  private:
   std::map<SDL_Scancode, std::optional<PcKey>> rebound_;

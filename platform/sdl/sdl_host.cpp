@@ -135,6 +135,9 @@ class SdlHost final : public Host {
     pending_.clear();
   }
 
+  // SDL's pump costs the window system's connection a few calls.
+  Nanos PollInterval() const override { return kMillisecond; }
+
   bool Wait(Nanos until, WaitReason reason) override {
     const bool stop_on_input = reason != WaitReason::Pace;
     for (;;) {

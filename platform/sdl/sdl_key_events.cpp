@@ -59,7 +59,12 @@ void KeyEventTranslator::TakeKeyDown(const SDL_KeyboardEvent& key, Nanos now,
   }
   drop_text_ = false;
   std::optional<PcKey> pc = bindings_.PcKeyFor(key.keysym.scancode);
-  if (!pc) return;  // its text, if any, arrives on its own
+  if (!pc) {
+    // A key the machine has no PC key for still types its text, which
+    // arrives on its own; one bound to none gives nothing.
+    drop_text_ = bindings_.GivesNothing(key.keysym.scancode);
+    return;
+  }
   HostEvent down = KeyEvent(HostEvent::Kind::KeyDown, *pc);
   // With Ctrl or the left Alt held the host types nothing the machine could
   // use; the machine makes the key's code itself. The right Alt is AltGr on

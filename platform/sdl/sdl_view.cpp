@@ -122,8 +122,16 @@ void SdlView::Redraw() { presenter_->Redraw(shown_); }
 void SdlView::Restore() { presenter_->Restore(shown_); }
 
 void SdlView::ToggleFullscreen() {
+  const bool leaving = fullscreen();
   NotePlace();
-  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  // SDL takes the window for as large as the screen until the window
+  // manager gives it back its own size; without one nobody does, and
+  // the window would be drawn, and remembered, at the screen's size.
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (leaving && (width != windowed_.width || height != windowed_.height))
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
   Redraw();
 }
 
@@ -134,10 +142,15 @@ void SdlView::SetKeyboardGrab(bool grab) { SDL_SetWindowKeyboardGrab(window_, gr
 void SdlView::NotePlace() {
   const Uint32 flags = SDL_GetWindowFlags(window_);
   if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
-  int x = 0, y = 0;
+  // A new window's frame (its title bar and borders) goes where it is
+  // asked for, while SDL tells where the inside of the window is: the
+  // place noted is the frame's, so that the next run opens where this one
+  // was left and not a title bar lower.
+  int x = 0, y = 0, top = 0, left = 0;
   SDL_GetWindowPosition(window_, &x, &y);
-  windowed_.x = x;
-  windowed_.y = y;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  windowed_.x = x - left;
+  windowed_.y = y - top;
   SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 

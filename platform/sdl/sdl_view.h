@@ -49,8 +49,9 @@ class SdlView {
   // The window was moved or resized: notes its place when it is a plain
   // window (not fullscreen, not maximised).
   void NotePlace();
-  // The window's place and size when it was last a plain window (as asked
-  // for, when it has not been one yet).
+  // The window's place (its frame's, which is where a new window is put)
+  // and its own size when it was last a plain window (as asked for, when
+  // it has not been one yet); never the size of fullscreen.
   const WindowPlace& windowed() const { return windowed_; }
 
  private:

@@ -123,6 +123,10 @@ class SoundQueue {
   // The feed that the speaker plays from; from now on every entry queued
   // goes to it too.
   std::shared_ptr<SpeakerFeed> ConnectSpeaker();
+  // While quiet, the speaker is silent: what it was playing is dropped at
+  // once and nothing queued meanwhile reaches it (a replay watched faster
+  // than it was played, or paused). The queue itself goes on as ever.
+  void QuietSpeaker(bool quiet);
 
  private:
   void Retire(Nanos now);
@@ -131,6 +135,7 @@ class SoundQueue {
   bool keep_history_ = false;
   std::vector<SoundEntry> history_;
   std::shared_ptr<SpeakerFeed> feed_;
+  bool quiet_ = false;
 };
 
 // Tempo, default length, octave, articulation and mode of music strings.

@@ -132,7 +132,7 @@ const SoundEntry& SoundQueue::Add(SoundKind kind, double frequency, int ticks, N
   e.end = e.start + QueueTicksToNanos(ticks);
   entries_.push_back(e);
   if (keep_history_) history_.push_back(e);
-  if (feed_) feed_->Push(frequency, ticks);
+  if (feed_ && !quiet_) feed_->Push(frequency, ticks);
   return entries_.back();
 }
 
@@ -146,6 +146,11 @@ void SoundQueue::Clear(Nanos now) {
 std::shared_ptr<SpeakerFeed> SoundQueue::ConnectSpeaker() {
   if (!feed_) feed_ = std::make_shared<SpeakerFeed>();
   return feed_;
+}
+
+void SoundQueue::QuietSpeaker(bool quiet) {
+  if (quiet && !quiet_ && feed_) feed_->Clear();
+  quiet_ = quiet;
 }
 
 }  // namespace orv

@@ -112,6 +112,9 @@ class PageHost final : public WebHost {
 
   double TimeOfDayAtStart() override { return time_of_day_; }
 
+  // Each ask calls into the page's script.
+  Nanos PollInterval() const override { return kMillisecond; }
+
   void Poll(std::vector<HostEvent>& events) override {
     if (Now() - last_turn_ > kLongestTurn) Sleep(0, 0);
     Pump();

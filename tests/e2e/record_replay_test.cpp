@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/display/render.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
 #include "platform/machine/replay.h"
+#include "platform/sound/sound.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/temp_dir.h"
@@ -76,7 +79,24 @@ struct Outcome {
   int16_t score = 0;
   Nanos clock = 0;
   uint64_t steps = 0;
+  std::string sounds;  // every entry of the sound queue, one line each
 };
+
+std::string SoundsOf(Machine& machine) {
+  std::string out;
+  for (const SoundEntry& e : machine.sound().History())
+    out.append(std::to_string(static_cast<int>(e.kind)))
+        .append(" ")
+        .append(std::to_string(e.frequency))
+        .append(" ")
+        .append(std::to_string(e.ticks))
+        .append(" ")
+        .append(std::to_string(e.start))
+        .append(" ")
+        .append(std::to_string(e.end))
+        .append("\n");
+  return out;
+}
 
 void ExpectSameRun(const Outcome& a, const Outcome& b) {
   EXPECT_EQ(a.gameback.size(), 64007u);
@@ -89,6 +109,8 @@ void ExpectSameRun(const Outcome& a, const Outcome& b) {
   EXPECT_EQ(a.score, b.score);
   EXPECT_EQ(a.clock, b.clock);
   EXPECT_EQ(a.steps, b.steps);
+  EXPECT_FALSE(a.sounds.empty());
+  EXPECT_TRUE(a.sounds == b.sounds) << "the sounds differ";
 }
 
 // Records a whole run on `host` in `dir` into `recording`.
@@ -101,7 +123,8 @@ Outcome RecordRun(HeadlessHost& host, const TempDir& dir, const fs::path& record
     EXPECT_TRUE(host.ScriptDone());
     EXPECT_EQ(recorder.error(), "");
     return Outcome{dir.Read("gameback.gra"), dir.Read("highscre.dat"), machine.display(),
-                   program.state->Score,     machine.clock(),          machine.boundaries()};
+                   program.state->Score,     machine.clock(),          machine.boundaries(),
+                   SoundsOf(machine)};
   });
 }
 
@@ -115,7 +138,8 @@ Outcome ReplayRun(const TempDir& dir, const fs::path& recording) {
     const auto& written = replay.replayer().written();
     return Outcome{written.at("gameback.gra"), written.at("highscre.dat"),
                    replay.machine().display(), program.state->Score,
-                   replay.machine().clock(),   replay.machine().boundaries()};
+                   replay.machine().clock(),   replay.machine().boundaries(),
+                   SoundsOf(replay.machine())};
   });
 }
 
@@ -187,6 +211,86 @@ TEST_F(RecordReplayTest, ARunWithLagJumpsAndWaitsEndedByKeysReplaysTheSame) {
   EXPECT_GT(CountLines(lines, "lag"), 10);
   EXPECT_GT(CountLines(lines, "idle"), 10);
   EXPECT_GT(CountLines(lines, "keys"), 10);
+  ExpectSameRun(recorded, ReplayRun(replay_dir, recording));
+}
+
+// A replay watched with the pace keys: paused, at 4x, 2x and 1x by turns.
+// The run is the recorded one whatever the pace: the same files, screen,
+// score and sounds; only the host's clock says how long it took.
+TEST_F(RecordReplayTest, AReplayWatchedPausedAndAtEverySpeedComesOutTheSame) {
+  HeadlessHost host;
+  ScriptAWholeRun(host);
+  const Outcome recorded = RecordRun(host, recorded_dir, recording);
+  const Nanos recorded_length = host.Now();
+
+  // The keys as the window gives them (the inner host's clock), each
+  // setting the pace until the next.
+  struct Pace {
+    const char* what;
+    std::vector<std::pair<Nanos, ScriptKey>> keys;
+    Nanos shortest, longest;  // how long the replay may take on the host
+  };
+  const Nanos n = recorded_length;
+  const Pace paces[] = {
+      {"as recorded", {}, n, n},
+      {"at 4x from the start", {{0, keys::Char('4')}}, n / 4, n / 4 + kSecond},
+      {"at 2x from the start", {{0, keys::Char('2')}}, n / 2, n / 2 + kSecond},
+      {"paused for 10 s, with P and with Space",
+       {{kSecond, keys::Char('p')}, {6 * kSecond, keys::Space}, {7 * kSecond, keys::Space},
+        {12 * kSecond, keys::Char('p')}},
+       n + 10 * kSecond - kSecond, n + 10 * kSecond + kSecond},
+      {"4x, 2x, paused, 1x, 4x by turns",
+       {{kSecond, keys::Char('4')},
+        {2 * kSecond, keys::Char('2')},
+        {3 * kSecond, keys::Space},
+        {4 * kSecond, keys::Char('1')},
+        {5 * kSecond, keys::Char('4')}},
+       0, n},
+  };
+  for (const Pace& pace : paces) {
+    SCOPED_TRACE(pace.what);
+    InDirectory(replay_dir.path(), [&] {
+      HeadlessHost watcher;
+      for (const auto& [when, key] : pace.keys) watcher.PressAt(when, key);
+      Replay replay(LoadRecording(recording.string()), watcher);
+      ProgramRun program;
+      EXPECT_EQ(replay.Run(std::ref(program)), JournalEnd::Program);
+      const auto& written = replay.replayer().written();
+      ExpectSameRun(recorded, Outcome{written.at("gameback.gra"), written.at("highscre.dat"),
+                                      replay.machine().display(), program.state->Score,
+                                      replay.machine().clock(), replay.machine().boundaries(),
+                                      SoundsOf(replay.machine())});
+      EXPECT_TRUE(watcher.ScriptDone());
+      EXPECT_GE(watcher.Now(), pace.shortest);
+      EXPECT_LE(watcher.Now(), pace.longest);
+      EXPECT_EQ(watcher.final_screen()->pixels(), recorded.screen.pixels());
+    });
+  }
+}
+
+// A window's host is asked for its events at most once a millisecond; the
+// recording names the steps at which its keys were taken, and the replay,
+// whose host is asked at every step, takes them at the same steps.
+class SparselyAskedHost : public HeadlessHost {
+ public:
+  SparselyAskedHost() { SetPollInterval(kMillisecond); }
+  void Poll(std::vector<HostEvent>& events) override {
+    ++polls_;
+    HeadlessHost::Poll(events);
+  }
+  uint64_t polls() const { return polls_; }
+
+ private:
+  uint64_t polls_ = 0;
+};
+
+TEST_F(RecordReplayTest, ARunOnAHostAskedOnceAMillisecondReplaysTheSame) {
+  SparselyAskedHost host;
+  ScriptAWholeRun(host);
+  const Outcome recorded = RecordRun(host, recorded_dir, recording);
+  EXPECT_NE(recorded.highscores, BlankHighScores());
+  EXPECT_LT(host.polls() * 5, recorded.steps);  // not asked at every step
+  EXPECT_GT(CountLines(RecordingLines(), "keys"), 10);
   ExpectSameRun(recorded, ReplayRun(replay_dir, recording));
 }
 
@@ -319,8 +423,11 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
 
   // A recording of an older build, before the clock read whole hundredths.
   const std::string lines = RecordingLines();
-  EXPECT_EQ(lines.substr(0, lines.find('\n')), "orvantis-recording 2");
-  WriteRecording("orvantis-recording 1" + lines.substr(lines.find('\n')));
+  const size_t game_line = lines.find('\n') + 1;
+  EXPECT_EQ(lines.substr(0, game_line), "orvantis-recording 3\n");
+  EXPECT_EQ(lines.substr(game_line, lines.find('\n', game_line) + 1 - game_line),
+            "game " + std::string(GameVersion()) + "\n");
+  WriteRecording("orvantis-recording 1" + lines.substr(lines.find('\n', game_line)));
   const Command older =
       RunOrvantis("--replay '" + recording.string() + "' --headless", replay_dir);
   EXPECT_EQ(older.status, 1);
@@ -329,7 +436,7 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
             "orvantis: " + recording.string() +
                 ": line 1: the recording was made by an older build of the game (version 1 of "
                 "the format); the game's clock has changed since, so its run would not go as "
-                "recorded and cannot be replayed (this build reads version 2)\n");
+                "recorded and cannot be replayed (this build reads version 3)\n");
 
   WriteRecording(lines.substr(0, 30));
   const Command broken =

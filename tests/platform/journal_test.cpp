@@ -11,6 +11,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
 #include "platform/machine/replay.h"
+#include "platform/sound/sound.h"
 #include "tests/support/error_of.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,6 +173,70 @@ TEST(JournalTest, TheReplayHostKeepsTheRecordedTimeAndDropsTheKeys) {
   EXPECT_TRUE(events.empty());
   inner.EventAt(5 * kSecond, HostEvent{HostEvent::Kind::Quit});
   EXPECT_THROW(host.Wait(20 * kSecond, WaitReason::Tick), HostQuit);
+}
+
+TEST(JournalTest, TheWatchingKeysSetTheReplaysPace) {
+  HeadlessHost inner;
+  inner.PressAt(kSecond, keys::Char('4'));
+  inner.PressAt(2 * kSecond, keys::Space);    // pauses
+  inner.PressAt(4 * kSecond, keys::Char('p'));  // goes on at 4x
+  inner.PressAt(5 * kSecond, keys::Char('1'));
+  ReplayHost host(inner, 10 * kSecond);
+  // 1x for 1 s of the window's clock, 4x for 1 s, paused for 2 s, 4x for
+  // 1 s and 1x for the last second: 20 s of the replay's clock in 6 s.
+  EXPECT_FALSE(host.Wait(20 * kSecond, WaitReason::Tick));
+  EXPECT_EQ(host.Now(), 20 * kSecond);
+  EXPECT_EQ(inner.Now(), 6 * kSecond);
+  EXPECT_EQ(host.speed(), 1);
+  EXPECT_TRUE(inner.ScriptDone());
+  // Other keys do nothing, and the pace keys never reach the machine.
+  inner.PressAt(7 * kSecond, keys::Char('3'));
+  inner.PressAt(8 * kSecond, keys::Char('2'));
+  EXPECT_FALSE(host.Wait(23 * kSecond, WaitReason::Key));
+  EXPECT_EQ(inner.Now(), 8 * kSecond + kSecond / 2);
+  std::vector<HostEvent> events;
+  host.Poll(events);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST(JournalTest, AboveOneTimesAndPausedTheSpeakerIsQuietAndFramesComeAtMostOnceAFrame) {
+  HeadlessHost inner;
+  ReplayHost host(inner, 0);
+  SoundQueue queue;
+  host.AttachSound(queue);
+  const std::shared_ptr<SpeakerFeed> feed = queue.ConnectSpeaker();
+  queue.Add(SoundKind::Tone, 440, 100, host.Now());
+  EXPECT_EQ(feed->size(), 1u);
+  host.SetSpeed(2);
+  EXPECT_EQ(feed->size(), 0u);  // what was playing stops at once
+  queue.Add(SoundKind::Tone, 440, 100, host.Now());
+  EXPECT_EQ(feed->size(), 0u);
+  host.SetSpeed(1);
+  queue.Add(SoundKind::Tone, 440, 100, host.Now());
+  EXPECT_EQ(feed->size(), 1u);
+  host.SetPaused(true);
+  EXPECT_EQ(feed->size(), 0u);
+  host.SetPaused(false);
+  queue.Add(SoundKind::Tone, 440, 100, host.Now());
+  EXPECT_EQ(feed->size(), 1u);
+
+  // At 4x the machine shows up to four frames in one of the window's; the
+  // window gets the first, and the last once its frame has passed.
+  Display display;
+  host.Present(display);
+  EXPECT_EQ(inner.presents(), 1);
+  host.SetSpeed(4);
+  host.Present(display);
+  host.Present(display);
+  EXPECT_EQ(inner.presents(), 1);
+  EXPECT_FALSE(host.Wait(host.Now() + 4 * kFrame, WaitReason::Pace));
+  EXPECT_EQ(inner.presents(), 2);
+  EXPECT_EQ(inner.Now(), kFrame);
+  // At 1x every frame is shown as it comes.
+  host.SetSpeed(1);
+  host.Present(display);
+  host.Present(display);
+  EXPECT_EQ(inner.presents(), 4);
 }
 
 }  // namespace

@@ -216,5 +216,69 @@ TEST(IdleTest, AKeyHandlerBetweenThePollsLeavesTheLoopReadingTheClock) {
   }
 }
 
+// The test host, counting how often the machine asks it for events and
+// how often it sleeps.
+struct CountingHost : HeadlessHost {
+  int polls = 0, waits = 0;
+  void Poll(std::vector<HostEvent>& events) override {
+    ++polls;
+    HeadlessHost::Poll(events);
+  }
+  bool Wait(Nanos until, WaitReason reason) override {
+    ++waits;
+    return HeadlessHost::Wait(until, reason);
+  }
+};
+
+// A paced loop (a wipe) sleeps about once a frame, the finest step at
+// which anything is shown, and presents at most once a frame, each frame
+// a later state.
+TEST(PaceTest, APacedLoopSleepsAboutOnceAFrame) {
+  CountingHost host;
+  Machine machine(host);
+  machine.SetScreenMode(13);
+  host.RecordFrames(true);
+  const Nanos start = host.Now();
+  const int waits_before = host.waits;
+  for (int i = 0; host.Now() < start + kSecond; ++i)
+    machine.PlotPixel(i % 320, i / 320 % 200, 1 + i / 64000);  // a colour a pass
+  const int waits = host.waits - waits_before;
+  EXPECT_LE(waits, kSecond / kFrame + 2);
+  EXPECT_GE(waits, kSecond / kFrame - 2);
+  ASSERT_GE(host.frames().size(), 60u);
+  for (size_t i = 1; i < host.frames().size(); ++i) {
+    EXPECT_GE(host.frames()[i].at - host.frames()[i - 1].at, kFrame);
+    EXPECT_NE(host.frames()[i].display.pixels(), host.frames()[i - 1].display.pixels());
+  }
+}
+
+// A host with a poll interval (the window's: a millisecond) is asked at
+// most once in that much of its time, however many steps a paced loop
+// makes meanwhile, and a key still comes in at the first step after it.
+TEST(StepTest, AHostIsAskedAtMostOnceAPollIntervalAndItsKeysStillComeIn) {
+  CountingHost host;
+  host.SetPollInterval(kMillisecond);
+  Machine machine(host);
+  machine.SetScreenMode(13);
+  const Nanos start = host.Now();
+  const Nanos pressed = start + 300 * kMillisecond + 123 * kMicrosecond;
+  host.PressAt(pressed, keys::Char('a'));
+  const uint64_t steps_before = machine.boundaries();
+  std::string key;
+  Nanos seen = 0;
+  // A wipe's pace: one point plotted a step, a pace wait about every frame.
+  for (int i = 0; i < 400'000 && host.Now() < start + kSecond; ++i) {
+    machine.PlotPixel(i % 320, i / 320 % 200, 9);
+    if (key.empty() && !(key = machine.ReadKey()).empty()) seen = host.Now();
+  }
+  const Nanos elapsed = host.Now() - start;
+  EXPECT_GE(elapsed, kSecond);
+  EXPECT_LE(host.polls, elapsed / kMillisecond + 1);
+  EXPECT_GT(machine.boundaries() - steps_before, 100u * static_cast<uint64_t>(host.polls));
+  EXPECT_EQ(key, "a");
+  EXPECT_GE(seen, pressed);
+  EXPECT_LE(seen, pressed + kFrame + kMillisecond);  // a pace wait and a poll interval
+}
+
 }  // namespace
 }  // namespace orv

@@ -52,13 +52,14 @@ TEST(RecordingTest, WhatTheRecorderWritesReadsBackTheSame) {
       Of(HostEvent::Kind::Quit)};
   for (double time_of_day : {0.0, 0.1, 1e-7, 43200.123456789, 86399.99999999999}) {
     const std::string text =
-        HeaderLine() + StartLine(time_of_day, 1234) +
+        HeaderLine() + GameLine("1.2.3-rc1+b~2") + StartLine(time_of_day, 1234) +
         ReadLine("loading.ary", FileDigest{12439, 0x2da9e41c0f082a21}, nullptr) +
         ReadLine(odd_name, DigestOf(small), &small) + ReadLine("gone.dat", std::nullopt, nullptr) +
         LagLine(7, 5000) + IdleLine(3, 6000) + KeysLine(9, 6000, events) +
         WriteLine("gameback.gra", FileDigest{64007, 0xf249e701717330bd}) +
         WriteLine("highscre.dat", std::nullopt) + LagLine(12, 9000) + EndLine(JournalEnd::Quit, 40);
     const Recording r = ReadRecording(text);
+    EXPECT_EQ(r.game, "1.2.3-rc1+b~2");
     EXPECT_EQ(r.time_of_day, time_of_day);
     EXPECT_EQ(r.start_clock, 1234);
     ASSERT_EQ(r.reads.size(), 3u);
@@ -86,19 +87,19 @@ TEST(RecordingTest, WhatTheRecorderWritesReadsBackTheSame) {
 }
 
 TEST(RecordingTest, ARecordingWithoutItsEndAndOneWithCrLfLinesRead) {
-  EXPECT_FALSE(ReadRecording("orvantis-recording 2\nstart 100.5 0\nidle 1 5\n").end);
+  EXPECT_FALSE(ReadRecording("orvantis-recording 3\ngame 1.0.0\nstart 100.5 0\nidle 1 5\n").end);
   // Cut short in the middle of a line (a full disk while recording): the
   // complete lines read, the last is left out.
   for (const char* last : {"keys 4 700 d57c3", "end progr", "k"}) {
     SCOPED_TRACE(last);
     const Recording cut =
-        ReadRecording(std::string("orvantis-recording 2\nstart 100.5 0\nidle 1 5\n") + last);
+        ReadRecording(std::string("orvantis-recording 3\ngame 1.0.0\nstart 100.5 0\nidle 1 5\n") + last);
     EXPECT_FALSE(cut.end);
-    EXPECT_EQ(cut.cut_line, 4u);
+    EXPECT_EQ(cut.cut_line, 5u);
     EXPECT_EQ(cut.idles.size(), 1u);
     EXPECT_TRUE(cut.intakes.empty());
   }
-  const Recording r = ReadRecording("orvantis-recording 2\r\nstart 100.5 0\r\nend program 9\r\n");
+  const Recording r = ReadRecording("orvantis-recording 3\r\ngame 1.0.0\r\nstart 100.5 0\r\nend program 9\r\n");
   EXPECT_EQ(r.time_of_day, 100.5);
   EXPECT_EQ(r.end->step, 9u);
 }
@@ -124,82 +125,100 @@ std::string KeysLines(size_t lines, size_t events) {
 }
 
 TEST(RecordingTest, BrokenAndForeignRecordingsAreRefusedClearly) {
-  const std::string head = "orvantis-recording 2\nstart 43200 0\n";
+  const std::string head = "orvantis-recording 3\ngame 1.0.0\nstart 43200 0\n";
   const std::vector<Broken> cases = {
       {"empty file", "", "the file is empty: no recording"},
       {"foreign file", std::string("GIF89a\x01\x00\x00\x00", 10),
        "this is not an Orvantis recording"},
       {"foreign text", "hello world\n", "this is not an Orvantis recording"},
-      {"newer version", "orvantis-recording 3\nstart 0 0\n",
-       "line 1: version 3 of the format is not known (this build reads version 2)"},
+      {"newer version", "orvantis-recording 4\ngame 2.0.0\nstart 0 0\n",
+       "line 1: version 4 of the format is not known (this build reads version 3)"},
       {"older version", "orvantis-recording 1\nstart 43200 0\nend program 3\n",
        "line 1: the recording was made by an older build of the game (version 1 of the format); "
        "the game's clock has changed since, so its run would not go as recorded and cannot be "
-       "replayed (this build reads version 2)"},
-      {"header only", "orvantis-recording 2\n", "line 1: the recording ends after its first line"},
-      {"no start", "orvantis-recording 2\nidle 1 5\n", "line 2: the second line must be \"start\""},
+       "replayed (this build reads version 3)"},
+      {"version before the game's", "orvantis-recording 2\nstart 43200 0\nend program 3\n",
+       "line 1: the recording was made by an older build of the game (version 2 of the format); "
+       "it does not say which version of the game made its run, which a replay must know (this "
+       "build reads version 3)"},
+      {"header only", "orvantis-recording 3\n", "line 1: the recording ends after its first line"},
+      {"no game", "orvantis-recording 3\nstart 43200 0\n",
+       "line 2: the second line must be \"game\""},
+      {"game only", "orvantis-recording 3\ngame 1.0.0\n",
+       "line 2: the recording ends after its second line"},
+      {"no version of the game", "orvantis-recording 3\ngame\nstart 43200 0\n",
+       "line 2: the line ends before the game's version"},
+      {"odd version of the game", "orvantis-recording 3\ngame 1.0\x1b[0m\nstart 43200 0\n",
+       "line 2: bad version of the game \"1.0\\x1b[0m\""},
+      {"long version of the game",
+       "orvantis-recording 3\ngame " + std::string(41, '1') + "\nstart 43200 0\n",
+       "line 2: bad version of the game \"" + std::string(40, '1') + "...\""},
+      {"two versions of the game", "orvantis-recording 3\ngame 1.0.0 1.0.1\nstart 43200 0\n",
+       "line 2: unexpected \"1.0.1\" at the end of the line"},
+      {"no start", "orvantis-recording 3\ngame 1.0.0\nidle 1 5\n",
+       "line 3: the third line must be \"start\""},
       {"truncated header", "orvantis-recording",
        "line 1: the line is cut short (it has no line end): the recording is truncated"},
-      {"truncated start", "orvantis-recording 2\nstart 4320",
-       "line 2: the line is cut short (it has no line end): the recording is truncated"},
-      {"word for a number", head + "idle one 5\n", "line 3: bad number \"one\" for wait"},
-      {"negative clock", head + "idle 1 -5\n", "line 3: bad number \"-5\" for a clock"},
+      {"truncated start", "orvantis-recording 3\ngame 1.0.0\nstart 4320",
+       "line 3: the line is cut short (it has no line end): the recording is truncated"},
+      {"word for a number", head + "idle one 5\n", "line 4: bad number \"one\" for wait"},
+      {"negative clock", head + "idle 1 -5\n", "line 4: bad number \"-5\" for a clock"},
       {"clock too large", head + "idle 1 99999999999999999999\n",
-       "line 3: bad number \"99999999999999999999\" for a clock"},
+       "line 4: bad number \"99999999999999999999\" for a clock"},
       {"clock past 14 days", head + "lag 3 1209600000000001\n",
-       "line 3: bad number \"1209600000000001\" for a clock"},
-      {"sign", head + "lag +3 5\n", "line 3: bad number \"+3\" for step"},
-      {"trailing garbage", head + "lag 3 5x\n", "line 3: bad number \"5x\" for a clock"},
-      {"count zero", head + "lag 0 5\n", "line 3: step 0 does not come after 0"},
-      {"count repeated", head + "idle 2 5\nidle 2 6\n", "line 4: wait 2 does not come after 2"},
+       "line 4: bad number \"1209600000000001\" for a clock"},
+      {"sign", head + "lag +3 5\n", "line 4: bad number \"+3\" for step"},
+      {"trailing garbage", head + "lag 3 5x\n", "line 4: bad number \"5x\" for a clock"},
+      {"count zero", head + "lag 0 5\n", "line 4: step 0 does not come after 0"},
+      {"count repeated", head + "idle 2 5\nidle 2 6\n", "line 5: wait 2 does not come after 2"},
       {"clock goes back", head + "idle 1 100\nkeys 1 50 r\n",
-       "line 4: the clock 50 goes back (it was 100)"},
-      {"bad time of day", "orvantis-recording 2\nstart nan 0\n", "line 2: bad time of day \"nan\""},
-      {"time of day past midnight", "orvantis-recording 2\nstart 90000 0\n",
-       "line 2: bad time of day \"90000\""},
-      {"no events", head + "keys 1 5\n", "line 3: the line ends before an event"},
-      {"bad event", head + "keys 1 5 z9\n", "line 3: bad event \"z9\""},
-      {"scan code too large", head + "keys 1 5 d300\n", "line 3: bad number \"300\" for a key"},
-      {"character on a key up", head + "keys 1 5 u28c13\n", "line 3: bad event \"u28c13\""},
+       "line 5: the clock 50 goes back (it was 100)"},
+      {"bad time of day", "orvantis-recording 3\ngame 1.0.0\nstart nan 0\n", "line 3: bad time of day \"nan\""},
+      {"time of day past midnight", "orvantis-recording 3\ngame 1.0.0\nstart 90000 0\n",
+       "line 3: bad time of day \"90000\""},
+      {"no events", head + "keys 1 5\n", "line 4: the line ends before an event"},
+      {"bad event", head + "keys 1 5 z9\n", "line 4: bad event \"z9\""},
+      {"scan code too large", head + "keys 1 5 d300\n", "line 4: bad number \"300\" for a key"},
+      {"character on a key up", head + "keys 1 5 u28c13\n", "line 4: bad event \"u28c13\""},
       {"two blanks", head + "idle  1 5\n",
-       "line 3: an empty field (two blanks, or a blank at an end)"},
-      {"empty line", head + "\n", "line 3: an empty line"},
-      {"unknown line", head + "jump 1 5\n", "line 3: unknown line \"jump\""},
-      {"extra field", head + "idle 1 5 6\n", "line 3: unexpected \"6\" at the end of the line"},
+       "line 4: an empty field (two blanks, or a blank at an end)"},
+      {"empty line", head + "\n", "line 4: an empty line"},
+      {"unknown line", head + "jump 1 5\n", "line 4: unknown line \"jump\""},
+      {"extra field", head + "idle 1 5 6\n", "line 4: unexpected \"6\" at the end of the line"},
       {"bad hash", head + "read a.dat 5 12345 2031323820\n",
-       "line 3: bad hash \"12345\" (16 hex digits)"},
+       "line 4: bad hash \"12345\" (16 hex digits)"},
       {"stored file not matching", head + "read setup.dat 5 0000000000000000 2031323820\n",
-       "line 3: the stored bytes of setup.dat do not match their hash"},
+       "line 4: the stored bytes of setup.dat do not match their hash"},
       {"stored bytes of another size", head + "read setup.dat 5 3e0766f1dc5fc5b0 20313238\n",
-       "line 3: the stored bytes do not have the file's size"},
+       "line 4: the stored bytes do not have the file's size"},
       {"stored bytes not hex", head + "read setup.dat 1 3e0766f1dc5fc5b0 2g\n",
-       "line 3: the stored bytes are not hex digits"},
+       "line 4: the stored bytes are not hex digits"},
       {"large file stored", head + "read a.dat 9000 3e0766f1dc5fc5b0 20\n",
-       "line 3: a file of more than 8192 bytes is stored"},
-      {"bad name", head + "read a%zz missing\n", "line 3: bad file name \"a%zz\""},
-      {"name with a NUL", head + "read a%00 missing\n", "line 3: bad file name \"a%00\""},
-      {"unknown end", head + "end crash 5\n", "line 3: the run cannot end by \"crash\""},
+       "line 4: a file of more than 8192 bytes is stored"},
+      {"bad name", head + "read a%zz missing\n", "line 4: bad file name \"a%zz\""},
+      {"name with a NUL", head + "read a%00 missing\n", "line 4: bad file name \"a%00\""},
+      {"unknown end", head + "end crash 5\n", "line 4: the run cannot end by \"crash\""},
       {"lines after the end", head + "end program 5\nidle 1 6\n",
-       "line 4: nothing may follow the end line"},
+       "line 5: nothing may follow the end line"},
       // Input is quoted in short and with its control characters shown.
-      {"escape sequence", head + "keys 1 5 \x1b[2J\x07\n", "line 3: bad event \"\\x1b[2J\\x07\""},
+      {"escape sequence", head + "keys 1 5 \x1b[2J\x07\n", "line 4: bad event \"\\x1b[2J\\x07\""},
       {"quote, backslash and high bytes", head + "jump\"\\\xe9 1\n",
-       "line 3: unknown line \"jump\\x22\\x5c\\xe9\""},
+       "line 4: unknown line \"jump\\x22\\x5c\\xe9\""},
       {"long field", head + "idle " + std::string(20000, '9') + " 5\n",
-       "line 3: bad number \"" + std::string(40, '9') + "...\" for wait"},
+       "line 4: bad number \"" + std::string(40, '9') + "...\" for wait"},
       {"name with escapes", head + "read %1b%5b2J 1 0000000000000000 20\n",
-       "line 3: the stored bytes of \\x1b[2J do not match their hash"},
+       "line 4: the stored bytes of \\x1b[2J do not match their hash"},
       // What no run's recording holds.
       {"too many events at once", head + "keys 1 5" + Repeated(" r", 257) + "\n",
-       "line 3: more than 256 events at one intake"},
+       "line 4: more than 256 events at one intake"},
       {"too many fields", head + "idle 1 5" + Repeated(" 6", 300) + "\n",
-       "line 3: more than 259 fields in one line"},
+       "line 4: more than 259 fields in one line"},
       {"a line too long", head + "keys 1 5 d" + std::string(40000, '1') + "\n",
-       "line 3: the line is longer than 32768 bytes"},
+       "line 4: the line is longer than 32768 bytes"},
       {"too many files", head + Repeated("read a missing\n", 65537),
-       "line 65539: the recording has more than 65536 files read and written"},
+       "line 65540: the recording has more than 65536 files read and written"},
       {"too many events", head + KeysLines(16385, 256),
-       "line 16387: the recording has more than 4194304 key events"},
+       "line 16388: the recording has more than 4194304 key events"},
   };
   for (const Broken& c : cases) {
     try {
@@ -224,14 +243,14 @@ size_t PeakMemory() {
 // recording is made at its size at once, so that making it does not raise
 // the peak beyond its bytes.
 TEST(RecordingTest, RecordingsBeyondTheLimitsAreRefusedInBoundedMemory) {
-  const std::string head = "orvantis-recording 2\nstart 43200 0\n";
+  const std::string head = "orvantis-recording 3\ngame 1.0.0\nstart 43200 0\n";
   struct Case {
     std::string text;
     std::string error;
     size_t memory;  // the most that reading it may add to the peak
   };
   const auto one_line = [&] {
-    Case c{head, "line 3: the line is longer than 32768 bytes", 16u << 20};
+    Case c{head, "line 4: the line is longer than 32768 bytes", 16u << 20};
     c.text.reserve(kRecordingLimit);
     c.text += "keys 1 5";
     while (c.text.size() + 3 <= kRecordingLimit) c.text += " r";
@@ -276,6 +295,7 @@ TEST(RecordingTest, ARunBeyondTheLimitsIsRecordedUpToThere) {
     EXPECT_EQ(recorder.error(), "more keys came at once than a recording holds (256)");
   }
   const Recording r = ReadRecording(dir.Read("run.rec"));
+  EXPECT_EQ(r.game, GameVersion());
   ASSERT_EQ(r.intakes.size(), 1u);
   EXPECT_EQ(r.intakes[0].intake, 1u);
   EXPECT_FALSE(r.end);

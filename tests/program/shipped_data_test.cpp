@@ -232,6 +232,25 @@ TEST_F(ShippedData, TheManualKeepsAMarginOfOneColumnOnEachSide) {
   }
 }
 
+// The controls as the player finds them: the left Ctrl and Alt by name
+// (the right ones are other keys to the game), the window's keys F8 to
+// F12, and a game pad.
+TEST_F(ShippedData, TheManualsControlsNameTheLeftKeysTheWindowsKeysAndAPad) {
+  std::vector<ShippedRecord> lines = ReadRecords(m_, "manual.dat");
+  std::string page;
+  for (size_t first = 0; first + 24 <= lines.size() && page.empty(); first += 24) {
+    std::string text;
+    for (size_t i = first; i < first + 24; ++i) text.append(lines[i].text).append("\n");
+    if (text.find("THE CONTROLS") != std::string::npos) page = text;
+  }
+  ASSERT_FALSE(page.empty()) << "no page of the controls";
+  for (const char* named : {"Left Ctrl", "Left Alt", "Space", "Esc", "F8", "F9", "F10", "F11", "F12", "pad"})
+    EXPECT_NE(page.find(named), std::string::npos) << named << " in\n" << page;
+  for (const std::string key : {"Ctrl", "Alt"})
+    for (size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + 1))
+      EXPECT_TRUE(at >= 5 && page.compare(at - 5, 5, "Left ") == 0) << key << " in\n" << page;
+}
+
 TEST_F(ShippedData, NoPageOfTheManualShowsAnythingOfTheMenu) {
   // The manual chosen from the menu, page after page, against the same
   // pages shown over a black screen.

@@ -30,6 +30,8 @@ const std::string kSource =
     "  a window of N x 320 by N x 240 pixels, which is a long text that needs more than one line\n"
     "- --a-very-long-option-name\n"
     "  short\n"
+    "- --help, -h\n"
+    "  this text\n"
     "with --replay, a back\\slash and single-player\n";
 
 TEST(UsageTextTest, TheSourceGivesFieldsSectionsEntriesAndParagraphs) {
@@ -42,9 +44,10 @@ TEST(UsageTextTest, TheSourceGivesFieldsSectionsEntriesAndParagraphs) {
   ASSERT_EQ(text.sections[0].blocks.size(), 2u);
   EXPECT_EQ(text.sections[0].blocks[0].text, "First paragraph, in two lines.");
   EXPECT_FALSE(text.sections[1].man_only);
-  ASSERT_EQ(text.sections[1].blocks.size(), 3u);
+  ASSERT_EQ(text.sections[1].blocks.size(), 4u);
   EXPECT_EQ(text.sections[1].blocks[0].term, "--scale N");
-  EXPECT_EQ(text.sections[1].blocks[2].term, "");  // a paragraph right after an entry
+  EXPECT_EQ(text.sections[1].blocks[2].term, "--help, -h");
+  EXPECT_EQ(text.sections[1].blocks[3].term, "");  // a paragraph right after an entry
 }
 
 TEST(UsageTextTest, AFaultySourceIsRefusedWithItsLine) {
@@ -79,6 +82,7 @@ TEST(UsageTextTest, HelpHasTwoColumnsWithin79AndLeavesOutTheManualsOwnSections) 
             "                    that needs more than one line\n"
             "  --a-very-long-option-name\n"
             "                    short\n"
+            "  --help, -h        this text\n"
             "\n"
             "  with --replay, a back\\slash and single-player\n");
 }
@@ -92,6 +96,8 @@ TEST(UsageTextTest, TheManualPageEscapesWhatTheManMacrosWouldTakeOtherwise) {
            ".SH \"DESCRIPTION\"\nFirst paragraph, in two lines.\n.PP\n\\&.dot and 'quote at the start\n",
            ".TP\n\\fB\\-\\-scale\\fR \\fIN\\fR\na window of",
            ".TP\n\\fB\\-\\-a\\-very\\-long\\-option\\-name\\fR\nshort\n",
+           // Both spellings of an option in bold, not the second as its argument.
+           ".TP\n\\fB\\-\\-help\\fR, \\fB\\-h\\fR\nthis text\n",
            "\nwith \\-\\-replay, a back\\eslash and single-player\n",
        })
     EXPECT_NE(page.find(line), std::string::npos) << line << "\nin:\n" << page;
@@ -106,7 +112,7 @@ TEST(UsageTextTest, TheGamesUsageTextReadsAndItsHelpFitsTheTerminal) {
   const std::string help = usage::HelpText(ParseUsage(all.str()));
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
-  for (const char* option : {"--data DIR", "--version", "--help", "--replay FILE", "--headless"})
+  for (const char* option : {"--data DIR", "--version", "--help, -h", "--replay FILE", "--headless"})
     EXPECT_NE(help.find("\n  " + std::string(option) + " "), std::string::npos) << option;
 }
 

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
+#include <utility>
 
 #include "platform/display/display.h"
+#include "platform/journal/recorder.h"
+#include "platform/machine/machine.h"
 #include "platform/sdl/output_level.h"
 #include "platform/sdl/settings.h"
 #include "platform/sdl/sound_control.h"
@@ -109,6 +114,35 @@ TEST_F(SdlWindowTest, TheWindowsKeysNeverReachTheGameAndTheKeyMapDoes) {
   EXPECT_FALSE(home_.Exists("orvantis-002.png"));
 }
 
+// A key bound to none gives the game nothing: no key event, and not the
+// character it would type on the player's layout either, so the recording
+// of a run holds nothing of it. (A space bound to none still typed a blank
+// on scan code 0, which closed messages and went into names.)
+TEST_F(SdlWindowTest, AKeyBoundToNoneIsNotInTheRecordingAtAll) {
+  WriteSettings("[keys]\nSpace = none\nE = none\n");
+  Host& host = Open();
+  const std::filesystem::path recording = home_.path() / "run.rec";
+  std::string key;
+  {
+    Recorder recorder(recording.string());
+    Machine machine(host, &recorder);
+    for (auto [code, text] : {std::pair{SDL_SCANCODE_SPACE, " "}, std::pair{SDL_SCANCODE_E, "e"},
+                              std::pair{SDL_SCANCODE_Q, "q"}}) {
+      PushKey(code, true);
+      PushText(text);
+      PushKey(code, false);
+    }
+    for (int i = 0; i < 4 && key.empty(); ++i) key = machine.ReadKey();
+    EXPECT_EQ(machine.ReadKey(), "");
+  }
+  EXPECT_EQ(key, "q");
+  std::string keys;
+  std::istringstream lines(home_.Read("run.rec"));
+  for (std::string line; std::getline(lines, line);)
+    if (line.starts_with("keys ")) keys.append(line.substr(line.find(' ', line.find(' ', 5) + 1) + 1)).append("|");
+  EXPECT_EQ(keys, "d16c113 u16|");
+}
+
 // ---- Settings remembered from one run to the next ----
 
 TEST_F(SdlWindowTest, AFirstRunThatChangesNothingWritesNothing) {
@@ -166,6 +200,30 @@ TEST_F(SdlWindowTest, WhatARunChangedIsRememberedAndTheOptionsCountForOneRun) {
       << fourth.text;
 }
 
+// Without a window manager nobody gives the window its size back after
+// fullscreen, and SDL still takes it for the screen's: the window keeps
+// its own size, and that is what a run remembers.
+TEST_F(SdlWindowTest, FullscreenAndBackKeepsTheWindowsOwnSize) {
+  WriteSettings("[window]\nwidth = 800\nheight = 600\n");
+  Open();
+  for (const char* step : {"fullscreen", "a window again"}) {
+    SCOPED_TRACE(step);
+    PushKeyPress(SDL_SCANCODE_F11);
+    Events();
+  }
+  EXPECT_FALSE(Fullscreen());
+  int width = 0, height = 0;
+  SDL_GetWindowSize(GameWindow(), &width, &height);
+  EXPECT_EQ(std::vector<int>({width, height}), std::vector<int>({800, 600}));
+  PushKeyPress(SDL_SCANCODE_F11);  // and fullscreen when the run ends
+  Events();
+  Close();
+  const SettingsFile after = ReadSettings(settings_path());
+  EXPECT_EQ(after.settings.remembered.width, 800) << after.text;
+  EXPECT_EQ(after.settings.remembered.height, 600) << after.text;
+  EXPECT_TRUE(after.settings.remembered.fullscreen) << after.text;
+}
+
 // Runs `body` with standard error going into a file, and gives what came out.
 template <typename Body>
 std::string StandardErrorOf(Body body) {
@@ -215,6 +273,8 @@ TEST(OutputLevelTest, TheDefaultVolumeLeavesTheSpeakersSamplesAsTheyAre) {
 
 TEST(OutputLevelTest, ANewGainGlidesInWithoutAJump) {
   OutputLevel level;
+  std::vector<float> sounding(1000, 1.0f);
+  level.Apply(sounding.data(), static_cast<int>(sounding.size()));
   level.Set(0.0f);
   std::vector<float> ones(1000, 1.0f);
   level.Apply(ones.data(), static_cast<int>(ones.size()));
@@ -226,6 +286,39 @@ TEST(OutputLevelTest, ANewGainGlidesInWithoutAJump) {
   std::vector<float> more(1000, 1.0f);
   level.Apply(more.data(), static_cast<int>(more.size()));
   EXPECT_FLOAT_EQ(more.back(), 0.6f);
+}
+
+// The speaker's own samples through the level, as the audio device's
+// callback plays them: a tone, its tail until the speaker is at rest (a
+// device on PulseAudio stops there, and renders nothing more until the
+// next sound), a new gain set in that pause, and the next tone.
+TEST(OutputLevelTest, AGainSetWhileTheSpeakerRestsHoldsFromTheNextSoundsFirstSample) {
+  const struct {
+    const char* change;
+    float gain;
+  } cases[] = {{"muted", 0.0f}, {"softer", 0.4f}, {"louder", 1.6f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    Speaker speaker(48000, SpeakerLevel(kDefaultVolume));
+    OutputLevel level;
+    std::vector<float> made(1024), buffer;  // as the speaker makes them, and as heard
+    auto play = [&](double frequency) {
+      speaker.Render(made.data(), static_cast<int>(made.size()), frequency);
+      buffer = made;
+      level.Apply(buffer.data(), static_cast<int>(buffer.size()));
+    };
+    for (int i = 0; i < 10; ++i) play(440);
+    for (int i = 0; i < 100 && !speaker.AtRest(); ++i) play(0);
+    ASSERT_TRUE(speaker.AtRest());
+    level.Set(c.gain);
+    play(880);
+    float loudest = 0;
+    for (size_t i = 0; i < buffer.size(); ++i) {
+      ASSERT_FLOAT_EQ(buffer[i], made[i] * c.gain) << "sample " << i;
+      loudest = std::max(loudest, std::fabs(made[i]));
+    }
+    EXPECT_GT(loudest, 0.1f);  // it is a sound
+  }
 }
 
 TEST(SoundControlTest, VolumeStepsMuteAndTheFocus) {

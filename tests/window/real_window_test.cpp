@@ -18,11 +18,18 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include "platform/files/screen_file.h"
+#include "platform/headless/headless_host.h"
+#include "platform/journal/recorder.h"
+#include "platform/machine/machine.h"
+#include "program/program.h"
+#include "program/state.h"
 #include "tests/support/captures.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/scripted_game.h"
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
@@ -302,6 +309,123 @@ TEST_F(RealWindowTest, ARecordedRunFromTheMenuToTheClosingScreenAndItsReplay) {
   }
 }
 
+// A run recorded on the headless host in `dir` (a game with a name, quit,
+// the credits), replayed in the window and watched with the pace keys:
+// 4x, 2x, a pause, 1x and 4x again. It ends on the closing screen that the
+// headless replay prints, and the replay wrote no file of the run's.
+TEST_F(RealWindowTest, AReplayWatchedAtEveryPaceEndsOnTheRecordedScreen) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path recording = scratch.path() / "run.rec";
+  {
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    HeadlessHost host;
+    ScriptAGameWithAName(host, "Watcher");
+    Recorder recorder(recording.string());
+    Machine machine(host, &recorder);
+    SharedState state(machine);
+    EXPECT_EQ(host.Run(machine, [&] { RunProgram(state); }), RunEnd::ProgramEnd);
+    fs::current_path(previous);
+  }
+  std::ofstream(dir / "highscre.dat", std::ios::binary) << BlankHighScores();
+  const std::map<std::string, std::string> before = FilesBelow(dir);
+  ChildOptions options;
+  options.directory = dir;
+  options.environment = PrivateHome(scratch.path());
+  const std::optional<std::string> closing =
+      RunForOutput({(dir / "orvantis").string(), "--replay", recording.string(), "--headless"}, options,
+                   Seconds(60));
+  ASSERT_TRUE(closing && closing->find("You have played Orvantis for") != std::string::npos)
+      << closing.value_or("the headless replay failed");
+
+  Progress progress;
+  WindowedGame game(*x_, dir, {"--replay", recording.string()});
+  ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+  progress.Reached("the replay's window is open");
+  for (const char* key : {"4", "2", "space", "space", "1", "4"}) {
+    ASSERT_TRUE(game.Press({key}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  ASSERT_TRUE(WaitUntil([&] { return game.Out() == *closing; }, Seconds(60)))
+      << "stdout: " << game.Out() << "\nstderr: " << game.Err();
+  progress.Reached("the replay shows the closing screen");
+  ASSERT_TRUE(game.Press({"space"}));
+  ASSERT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
+  EXPECT_EQ(game.Err(), "");
+  EXPECT_TRUE(Changed(before, FilesBelow(dir)).empty());
+}
+
+// The kept runs in the player's folder, oldest first.
+std::vector<fs::path> KeptRuns(const fs::path& player) {
+  std::vector<fs::path> runs;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(player / "runs", error)) runs.push_back(entry.path());
+  std::sort(runs.begin(), runs.end());
+  return runs;
+}
+
+// Every run in the window is kept in runs/ of the player's folder: one
+// closed as a player closes it ends with its end line, one killed in the
+// middle of a game is kept as cut short, and each replays as far as it
+// goes. A run recorded with --record, and a replay, keep none.
+TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  ChildOptions replaying;
+  replaying.directory = dir;
+  replaying.environment = PrivateHome(scratch.path());
+  replaying.err = scratch.path() / "replay-stderr.txt";
+  {
+    WindowedGame game(*x_, dir);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    game.process().Signal(SIGTERM);
+    EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
+  }
+  std::vector<fs::path> runs = KeptRuns(dir);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(std::regex_match(runs[0].filename().string(), std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]-[0-2][0-9][0-5][0-9]\\.rec")))
+      << runs[0];
+  EXPECT_TRUE(std::regex_search(ReadWholeFile(runs[0]), std::regex("\nend quit [0-9]+\n$")));
+  EXPECT_EQ(RunForOutput({(dir / "orvantis").string(), "--replay", runs[0].string(), "--headless"}, replaying,
+                         Seconds(60)),
+            std::optional<std::string>(""))
+      << ReadWholeFile(replaying.err);
+
+  {
+    WindowedGame game(*x_, dir);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    ASSERT_TRUE(game.Press({"space", "Return"}));
+    ASSERT_TRUE(game.WaitForScreen(ShowsLivesMessageWaiting, Seconds(60)));
+    game.process().Signal(SIGKILL);
+    EXPECT_EQ(game.process().WaitExit(Seconds(20)), 128 + SIGKILL);
+  }
+  runs = KeptRuns(dir);
+  ASSERT_EQ(runs.size(), 2u);
+  // The newer: -2 of the same minute (which sorts first), or the later minute.
+  const bool same_minute = runs[0].filename().string().size() > runs[1].filename().string().size();
+  const fs::path killed = same_minute ? runs[0] : runs[1];
+  const std::string lines = ReadWholeFile(killed);
+  EXPECT_NE(lines.find("\nwrite gameback.gra"), std::string::npos);  // in the game
+  EXPECT_EQ(lines.find("\nend "), std::string::npos);
+  EXPECT_EQ(RunForOutput({(dir / "orvantis").string(), "--replay", killed.string(), "--headless"}, replaying,
+                         Seconds(60)),
+            std::nullopt);
+  EXPECT_NE(ReadWholeFile(replaying.err).find("the recording stops before its run ended (the run was cut short"),
+            std::string::npos)
+      << ReadWholeFile(replaying.err);
+
+  for (const std::vector<std::string>& command_line :
+       {std::vector<std::string>{"--record", (scratch.path() / "asked.rec").string()},
+        std::vector<std::string>{"--replay", runs[0].string()}}) {
+    WindowedGame game(*x_, dir, command_line);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    game.process().Signal(SIGTERM);
+    EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
+  }
+  EXPECT_EQ(KeptRuns(dir).size(), 2u);
+}
+
 // SDL turns the request to close the window, and the signal to end, into
 // the same quit event.
 TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
@@ -311,6 +435,44 @@ TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   game.process().Signal(SIGTERM);
   EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
   EXPECT_EQ(game.Out(), "");
+}
+
+std::string Described(const std::optional<WindowGeometry>& g) {
+  if (!g) return "none";
+  return std::to_string(g->width) + " x " + std::to_string(g->height) + " at " + std::to_string(g->x) + ", " +
+         std::to_string(g->y);
+}
+
+// Under a window manager that frames the window with a title bar and
+// borders: five starts in a row open at the same place, and after the
+// player moved the window the next starts open where it was left. (The
+// place remembered was the window's inside while the frame was put there,
+// so each start opened a title bar lower than the last.)
+TEST(WindowManagerTest, EveryStartOpensWhereTheLastRunLeftTheWindow) {
+  std::string why;
+  std::unique_ptr<XSession> x = XSession::Start(why, XSession::Desktop::WindowManager, 1366, 768);
+  if (!x) GTEST_SKIP() << "no X server with a window manager here: " << why;
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  std::vector<std::string> places;
+  std::string moved;
+  for (int start = 1; start <= 5; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    WindowedGame game(*x, dir);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    ASSERT_TRUE(x->Framed(game.window(), Seconds(30))) << "the window manager did not frame the window";
+    places.push_back(Described(x->Geometry(game.window())));
+    if (start == 3) {
+      ASSERT_TRUE(x->Move(game.window(), 300, 200));
+      moved = Described(x->Geometry(game.window()));
+      // A screenshot taken is a key the game has read, after the move.
+      ASSERT_TRUE(game.Screenshot());
+    }
+    game.process().Signal(SIGTERM);
+    ASSERT_EQ(game.process().WaitExit(Seconds(20)), 0) << game.Err();
+  }
+  EXPECT_NE(places[0], moved);
+  EXPECT_EQ(places, (std::vector<std::string>{places[0], places[0], places[0], moved, moved}));
 }
 
 // Closing the terminal that started the game (SIGHUP) ends it as a closed

@@ -6,16 +6,20 @@
 //   assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt
 //   assetmaker icon OUT.png SIZE PICTURE.png
 //   assetmaker window-icon OUT.h PICTURE.png
+//   assetmaker digests OUT.cpp FILE ...
 //
 // Any fault in a source stops the build with a message naming the source.
 
+#include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "frontend/menu_pictures.h"
+#include "platform/files/file_store.h"
 #include "tools/assetmaker/conversions.h"
 #include "tools/assetmaker/icons.h"
 #include "tools/assetmaker/text_files.h"
@@ -32,7 +36,8 @@ int Usage() {
                "       assetmaker screen OUT.gra PICTURE.png\n"
                "       assetmaker manual|credits|closing|highscores|setup OUT SOURCE.txt\n"
                "       assetmaker icon OUT.png SIZE PICTURE.png\n"
-               "       assetmaker window-icon OUT.h PICTURE.png\n");
+               "       assetmaker window-icon OUT.h PICTURE.png\n"
+               "       assetmaker digests OUT.cpp FILE ...\n");
   return 2;
 }
 
@@ -69,6 +74,28 @@ RgbaImage ReadIcon(const std::string& path) {
   return IconFromPicture(png.image);
 }
 
+// The definition of ShippedDigests (app/shipped_digests.h): the files'
+// names with their sizes and FNV-1a 64 hashes, as recordings give them.
+std::string DigestsSource(const std::vector<std::string>& files) {
+  std::string out =
+      "// Made by the build (assetmaker digests): the size and FNV-1a 64 hash of\n"
+      "// every data file that the build ships.\n\n"
+      "#include \"app/shipped_digests.h\"\n\n"
+      "namespace orv {\n\n"
+      "namespace {\n\n"
+      "constexpr ShippedDigest kDigests[] = {\n";
+  for (const std::string& path : files) {
+    const orv::FileDigest digest = orv::DigestOf(ReadFileBytes(path));
+    char line[160];
+    std::snprintf(line, sizeof line, "    {\"%s\", {%" PRIu64 ", 0x%016" PRIx64 "}},\n",
+                  std::filesystem::path(path).filename().c_str(), digest.size, digest.hash);
+    out += line;
+  }
+  return out + "};\n\n}  // namespace\n\n"
+               "std::span<const ShippedDigest> ShippedDigests() { return kDigests; }\n\n"
+               "}  // namespace orv\n";
+}
+
 using TextMaker = std::function<std::string(const std::string& source, const std::string& path)>;
 
 const std::map<std::string, TextMaker>& TextMakers() {
@@ -97,6 +124,8 @@ int main(int argc, char** argv) {
       WriteRgbaPng(out, ScaleIcon(ReadIcon(args[1]), std::stoi(args[0])));
     } else if (command == "window-icon" && args.size() == 1) {
       WriteFileBytes(out, IconHeader(ReadIcon(args[0])));
+    } else if (command == "digests") {
+      WriteFileBytes(out, DigestsSource(args));
     } else if (command == "screen" && args.size() == 1) {
       PngToScreenFile(args[0], out);
     } else if (auto maker = TextMakers().find(command); maker != TextMakers().end() && args.size() == 1) {

@@ -66,13 +66,23 @@ std::string Roff(const std::string& text) {
   return out;
 }
 
-// An entry's term: an option in bold with its argument in italics; any
-// other term in bold.
+// An entry's term: options in bold (each spelling of one, separated by
+// commas) and their argument in italics; any other term in bold.
 std::string RoffTerm(const std::string& term) {
   if (term[0] != '-') return "\\fB" + Roff(term) + "\\fR";
-  const size_t space = term.find(' ');
-  if (space == std::string::npos) return "\\fB" + Roff(term) + "\\fR";
-  return "\\fB" + Roff(term.substr(0, space)) + "\\fR \\fI" + Roff(term.substr(space + 1)) + "\\fR";
+  std::istringstream words(term);
+  std::string out, word;
+  while (words >> word) {
+    if (!out.empty()) out += ' ';
+    if (word[0] != '-') {
+      out.append("\\fI").append(Roff(word)).append("\\fR");
+      continue;
+    }
+    const bool comma = word.back() == ',';
+    if (comma) word.pop_back();
+    out.append("\\fB").append(Roff(word)).append("\\fR").append(comma ? "," : "");
+  }
+  return out;
 }
 
 }  // namespace
