@@ -16,19 +16,26 @@
 #include "platform/sound/speaker.h"
 #include "platform/sound/volume.h"
 #include "platform/web/page_keys.h"
+#include "platform/web/page_pads.h"
 
 // ---- The page's side (site/orvantis.js) ----
 
 // The next event the page queued: 0 none, 1 key down, 2 key up, 3 every key
-// released (the page lost the focus), 4 text typed on a device's keyboard.
+// released (the page lost the focus), 4 text typed on a device's keyboard,
+// 5 an input of a game controller changed, 6 a game controller went away.
 // Key events fill `code` and `key` with the event's names, text `key`;
-// `chord` is set when Ctrl or the left Alt was held.
-EM_JS(int, orv_page_next_event, (char* code, int code_size, char* key, int key_size, int* chord), {
+// `chord` is set when Ctrl or the left Alt was held. A controller's events
+// give its number in `pad`, the input in `input` and its value in `value`.
+EM_JS(int, orv_page_next_event, (char* code, int code_size, char* key, int key_size, int* chord,
+                                 int* pad, int* input, double* value), {
   const e = Orvantis.takeEvent();
   if (!e) return 0;
   stringToUTF8(e.code || "", code, code_size);
   stringToUTF8(e.key || "", key, key_size);
   HEAP32[chord >> 2] = e.chord ? 1 : 0;
+  HEAP32[pad >> 2] = e.pad | 0;
+  HEAP32[input >> 2] = e.input | 0;
+  HEAPF64[value >> 3] = +e.value || 0;
   return e.kind;
 });
 
@@ -238,8 +245,10 @@ class PageHost final : public WebHost {
   void TakeEvents() {
     char code[64];
     char key[256];
-    int chord = 0;
-    for (int kind; (kind = orv_page_next_event(code, sizeof code, key, sizeof key, &chord)) != 0;) {
+    int chord = 0, pad = 0, input = 0;
+    double value = 0;
+    for (int kind; (kind = orv_page_next_event(code, sizeof code, key, sizeof key, &chord, &pad,
+                                               &input, &value)) != 0;) {
       switch (kind) {
         case 1:
           if (SoundKey(code)) break;
@@ -250,10 +259,17 @@ class PageHost final : public WebHost {
           TranslatePageKey(PageKey{false, code, key, chord != 0}, pending_);
           break;
         case 3:
+          pads_.ReleaseAll();
           pending_.push_back(HostEvent{HostEvent::Kind::ReleaseAll});
           break;
         case 4:
           AppendTypedText(key, pending_);
+          break;
+        case 5:
+          pads_.Take(pad, input, value, pending_);
+          break;
+        case 6:
+          pads_.Unplug(pad, pending_);
           break;
         default:
           break;
@@ -279,6 +295,7 @@ class PageHost final : public WebHost {
   double time_of_day_;
   Nanos last_turn_ = 0;
   std::vector<HostEvent> pending_;
+  PagePads pads_;
 
   bool blinks_ = false;
   bool blink_on_ = true;

@@ -34,6 +34,11 @@ Each CHECK runs in a browser of its own with a fresh profile:
   sound_isolated  the same, the page cross-origin isolated: the worklet
              fed through shared memory
   sound_script  the same without worklets: a ScriptProcessor
+  pad        a game controller (navigator.getGamepads scripted) is read only
+             while it is connected; Start skips the intro and starts a
+             game, Y closes the first message, A fires, the D-pad and the
+             stick move, Back ends the game; the recording holds them as PC
+             keys and replays natively to the same end
   sound_keys F8 mutes (the tone is rendered, nothing is heard), the page's
              button unmutes, F9 and F10 set the volume; the volume and mute
              are remembered at the next visit; a hidden tab is silent
@@ -513,6 +518,7 @@ CHECKS = {
                                                                           "worklet-shared"),
     "sound_script": lambda b, url, native, data: sound_without_worklets(b.page(), url),
     "sound_keys": lambda b, url, native, data: sound_keys(b, url),
+    "pad": lambda b, url, native, data: pad_plays_and_replays(b, url, native, data),
 }
 # The checks whose site is served cross-origin isolated (shared memory).
 ISOLATED_CHECKS = {"sound_isolated"}
@@ -632,6 +638,90 @@ def sound_without_worklets(page, url):
     page.call("Page.addScriptToEvaluateOnNewDocument",
               source="delete BaseAudioContext.prototype.audioWorklet; delete window.AudioWorkletNode;")
     sound_from_the_worklet(page, url, expected_path="script")
+
+
+# A game controller in the standard layout, as navigator.getGamepads gives
+# it, plugged in and played by the test (window.orvPad).
+FAKE_PAD_JS = """(() => {
+  const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
+  const pad = {id: 'test pad (STANDARD GAMEPAD)', index: 0, connected: false, mapping: 'standard',
+               timestamp: 0, axes: [0, 0, 0, 0], buttons};
+  navigator.getGamepads = () => [pad.connected ? pad : null, null, null, null];
+  const tell = (type) => { const e = new Event(type); e.gamepad = pad; window.dispatchEvent(e); };
+  window.orvPad = {
+    plug() { pad.connected = true; tell('gamepadconnected'); },
+    unplug() { pad.connected = false; tell('gamepaddisconnected'); },
+    button(i, down) { buttons[i] = {pressed: down, touched: down, value: down ? 1 : 0}; pad.timestamp++; },
+    axis(i, value) { pad.axes[i] = value; pad.timestamp++; },
+  };
+})();"""
+
+PAD_START, PAD_BACK, PAD_A, PAD_Y, PAD_LEFT = 9, 8, 0, 3, 14
+
+
+def pad_polls(page):
+    return page.evaluate("OrvantisPads.status.polls")
+
+
+def pad_press(page, button, held=0.15):
+    page.evaluate("orvPad.button(%d, true) || true" % button)
+    time.sleep(held)
+    page.evaluate("orvPad.button(%d, false) || true" % button)
+
+
+def pad_plays_and_replays(browser, url, native, data):
+    page = browser.page()
+    page.call("Page.addScriptToEvaluateOnNewDocument", source=FAKE_PAD_JS)
+    run = PageRun(page, url)
+    run.open()
+    store(page, "highscre.dat", BLANK_HALL_OF_FAME)
+    run.open("?record=1")
+    time.sleep(0.5)
+    check(pad_polls(page) == 0, "the page reads pads though none is connected")
+    page.evaluate("orvPad.plug() || true")
+    time.sleep(max(0, 4 - (time.monotonic() - run.started)))
+    pad_press(page, PAD_START)              # skips the intro
+    run.wait_for_key_wait("the menu")
+    pad_press(page, PAD_START)              # play
+    run.wait_for_key_wait("the first message")
+    pad_press(page, PAD_Y)                  # closes it
+    game_runs(run, "a game started with the pad")
+    pad_press(page, PAD_A, held=0.8)        # fires
+    pad_press(page, PAD_LEFT, held=0.5)     # moves left
+    page.evaluate("orvPad.axis(0, 0.9) || true")  # the stick to the right
+    time.sleep(0.5)
+    page.evaluate("orvPad.axis(0, 0.1) || true")
+    pad_press(page, PAD_BACK)               # ends the game
+    polls = pad_polls(page)
+    check(polls > 30, "the pad was read at %d display frames only" % polls)
+    page.evaluate("orvPad.unplug() || true")
+    run.type_name("Pad")
+    run.press("Enter", "Enter", "the name")
+    run.press("ArrowUp", "ArrowUp", "the menu again")  # quit
+    run.press("Enter", "Enter", "the menu's quit")
+    run.press("Space", " ", "the credits")
+    page.wait_for("Orvantis.status.ended", 30, "the end of the program")
+    polls = pad_polls(page)
+    time.sleep(0.5)
+    check(pad_polls(page) == polls, "the page still reads pads after the last went away")
+
+    recording = run.file(page.evaluate("Orvantis.recordingPath"))
+    keys = " ".join(line for line in recording.decode().split("\n") if line.startswith("keys "))
+    for event, what in (("d28", "Start as Enter"), ("d57", "Y as Space"), ("d29", "A as the left Ctrl"),
+                        ("u29", "A let go"), ("d75x", "the D-pad's left"),
+                        ("d77x", "the stick's right"), ("d1", "Back as Esc")):
+        check(event in keys.split(), "the recording has no %s (%s)" % (event, what))
+    end_text = run.status("endText")
+    out = tempfile.mkdtemp(prefix="orv-web-out-")
+    try:
+        closing = replay_natively(native, data, recording, out)
+        check(closing.rstrip("\n") == end_text.rstrip("\n"),
+              "the closing screens differ:\n%s\n--- native ---\n%s" % (end_text, closing))
+        with open(os.path.join(out, "highscre.dat"), "rb") as f:
+            check(f.read() == run.file("/player/highscre.dat"),
+                  "the native replay wrote another hall of fame")
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def main():

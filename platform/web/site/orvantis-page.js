@@ -300,6 +300,7 @@ var Orvantis = (function () {
       location.search = params.toString();
     });
     setUpTouch();
+    OrvantisPads.attach(push);
     fit();
     canvas.focus();
   }
