@@ -10,6 +10,9 @@ if(NOT EXISTS ${ORV_NATIVE_BUILD}/tools/fontgen/fontgen)
 endif()
 add_executable(fontgen IMPORTED)
 set_target_properties(fontgen PROPERTIES IMPORTED_LOCATION ${ORV_NATIVE_BUILD}/tools/fontgen/fontgen)
+# The icons of the installable page, made as the desktop's are.
+add_executable(assetmaker IMPORTED)
+set_target_properties(assetmaker PROPERTIES IMPORTED_LOCATION ${ORV_NATIVE_BUILD}/tools/assetmaker/assetmaker)
 set(ORV_DATA_DIR ${ORV_NATIVE_BUILD}/data)
 
 # The site: the page and everything it loads.

@@ -39,6 +39,14 @@ Each CHECK runs in a browser of its own with a fresh profile:
              game, Y closes the first message, A fires, the D-pad and the
              stick move, Back ends the game; the recording holds them as PC
              keys and replays natively to the same end
+  offline    after one visit the service worker keeps the site: with the
+             network cut (DevTools' offline emulation) a reload starts a
+             game, nothing asked of the server; a new build of the site
+             replaces the kept files and runs at the next visit, and the
+             player's files stay
+  manifest   the web app manifest has its fields (name, icons at their
+             sizes, landscape, fullscreen, colours) and the browser finds
+             nothing that keeps the page from being installed
   sound_keys F8 mutes (the tone is rendered, nothing is heard), the page's
              button unmutes, F9 and F10 set the volume; the volume and mute
              are remembered at the next visit; a hidden tab is silent
@@ -47,6 +55,7 @@ Exits 77 (skipped) with the reason when the site is not built or no
 browser can start."""
 
 import base64
+import json
 import os
 import shutil
 import subprocess
@@ -397,6 +406,7 @@ def full_store_plays_on(browser, url):
     page = browser.page()
     run = PageRun(page, url)
     run.open()
+    page.wait_for(WORKER_ACTIVE_JS, 20, "the service worker to keep the site")
     # Room for the hall of fame, none for the 64 kB background. (The browser
     # takes a smaller quota up only before the first write of its session.)
     origin = url.rstrip("/")
@@ -503,25 +513,6 @@ def plays_keeps_and_replays(browser, url, native, data):
                 check(f.read() == bytes_, "the native replay wrote another %s" % name)
     finally:
         shutil.rmtree(out, ignore_errors=True)
-
-
-CHECKS = {
-    "plays": lambda b, url, native, data: plays_keeps_and_replays(b, url, native, data),
-    "touch": lambda b, url, native, data: touch_starts_a_game(b.page(), url),
-    "refused": lambda b, url, native, data: refused_storage_still_plays(b.page(), url),
-    "tabs": lambda b, url, native, data: tabs_keep_the_table(b, url),
-    "full": lambda b, url, native, data: full_store_plays_on(b, url),
-    "broken": lambda b, url, native, data: broken_table_can_be_put_back(b, url),
-    "leftovers": lambda b, url, native, data: leftovers_are_removed(b, url),
-    "sound": lambda b, url, native, data: sound_from_the_worklet(b.page(), url),
-    "sound_isolated": lambda b, url, native, data: sound_from_the_worklet(b.page(), url,
-                                                                          "worklet-shared"),
-    "sound_script": lambda b, url, native, data: sound_without_worklets(b.page(), url),
-    "sound_keys": lambda b, url, native, data: sound_keys(b, url),
-    "pad": lambda b, url, native, data: pad_plays_and_replays(b, url, native, data),
-}
-# The checks whose site is served cross-origin isolated (shared memory).
-ISOLATED_CHECKS = {"sound_isolated"}
 
 
 # Listens to what the page plays: the loudest sample out of the sound's
@@ -724,10 +715,113 @@ def pad_plays_and_replays(browser, url, native, data):
         shutil.rmtree(out, ignore_errors=True)
 
 
+WORKER_ACTIVE_JS = """navigator.serviceWorker.getRegistration().then((r) =>
+    !!(r && r.active && r.active.state === 'activated' && !r.installing && !r.waiting))"""
+KEPT_JS = "caches.keys().then((names) => names.filter((n) => n.startsWith('orvantis-')))"
+
+
+def offline_after_one_visit(browser, server, site):
+    page = browser.page()
+    run = PageRun(page, server.url)
+    run.open()
+    page.wait_for(WORKER_ACTIVE_JS, 20, "the service worker to be installed")
+    kept = page.evaluate(KEPT_JS)
+    check(len(kept) == 1, "the site is kept in %s" % kept)
+    store(page, "highscre.dat", BLANK_HALL_OF_FAME)
+    run.open()
+    check(page.evaluate("!!navigator.serviceWorker.controller"), "the worker does not serve the page")
+
+    # Without the network the page starts, and a game plays: the page is
+    # offline, and the server answers nothing (the browser's own check for
+    # a new worker goes past the page's emulation).
+    page.call("Network.enable")
+    page.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+              uploadThroughput=-1)
+    server.cut.set()
+    del server.requests[:]
+    run.open("?record=1")
+    to_the_menu(run)
+    start_a_game(run)
+    game_runs(run, "a game without the network")
+    asked = [path for path in server.requests if path != "/service-worker.js"]
+    check(asked == [], "the page went to the network for %s" % asked)
+    server.cut.clear()
+
+    # A new build of the site: the next visit runs it; the player's files stay.
+    page.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+              uploadThroughput=-1)
+    worker = os.path.join(site, "service-worker.js")
+    with open(worker) as f:
+        text = f.read()
+    with open(worker, "w") as f:
+        f.write(text.replace(kept[0], "orvantis-0123456789abcdef"))
+    with open(os.path.join(site, "orvantis.css"), "a") as f:
+        f.write("\n#bar { --new-build: 1; }\n")
+    run.open()
+    page.wait_for("caches.keys().then((names) => names.includes('orvantis-0123456789abcdef')"
+                  " && !names.includes(%r))" % kept[0], 20, "the new build to replace the kept files")
+    page.wait_for(WORKER_ACTIVE_JS, 20, "the new worker to take over")
+    run.open()
+    check(page.evaluate("getComputedStyle(document.getElementById('bar'))"
+                        ".getPropertyValue('--new-build').trim()") == "1",
+          "the next visit does not run the new build")
+    check(stored(page, "highscre.dat") == BLANK_HALL_OF_FAME.encode(),
+          "the new build touched the player's files")
+
+
+def manifest_is_complete(page, url):
+    run = PageRun(page, url)
+    run.open()
+    page.wait_for(WORKER_ACTIVE_JS, 20, "the service worker to be installed")
+    run.open()
+    got = page.call("Page.getAppManifest")
+    check(not got.get("errors"), "the manifest has errors: %s" % got.get("errors"))
+    manifest = json.loads(got["data"])
+    for field in ("name", "short_name", "start_url", "display", "orientation", "icons",
+                  "background_color", "theme_color"):
+        check(field in manifest, "the manifest lacks %s" % field)
+    check((manifest["display"], manifest["orientation"]) == ("fullscreen", "landscape"),
+          "the manifest asks for %s" % [manifest["display"], manifest["orientation"]])
+    sizes = {icon["sizes"] for icon in manifest["icons"]}
+    check({"192x192", "512x512"} <= sizes, "the manifest's icons are %s" % sizes)
+    for icon in manifest["icons"]:
+        size = page.evaluate("new Promise((done) => { const i = new Image(); i.onload = () =>"
+                             " done(i.naturalWidth + 'x' + i.naturalHeight); i.onerror = () =>"
+                             " done('missing'); i.src = %r; })" % icon["src"])
+        check(size == icon["sizes"], "the icon %s is %s" % (icon["src"], size))
+    errors = page.call("Page.getInstallabilityErrors")["installabilityErrors"]
+    check(errors == [], "the page cannot be installed: %s" % errors)
+
+
+CHECKS = {
+    "plays": lambda b, url, native, data: plays_keeps_and_replays(b, url, native, data),
+    "touch": lambda b, url, native, data: touch_starts_a_game(b.page(), url),
+    "refused": lambda b, url, native, data: refused_storage_still_plays(b.page(), url),
+    "tabs": lambda b, url, native, data: tabs_keep_the_table(b, url),
+    "full": lambda b, url, native, data: full_store_plays_on(b, url),
+    "broken": lambda b, url, native, data: broken_table_can_be_put_back(b, url),
+    "leftovers": lambda b, url, native, data: leftovers_are_removed(b, url),
+    "sound": lambda b, url, native, data: sound_from_the_worklet(b.page(), url),
+    "sound_isolated": lambda b, url, native, data: sound_from_the_worklet(b.page(), url,
+                                                                          "worklet-shared"),
+    "sound_script": lambda b, url, native, data: sound_without_worklets(b.page(), url),
+    "sound_keys": lambda b, url, native, data: sound_keys(b, url),
+    "pad": lambda b, url, native, data: pad_plays_and_replays(b, url, native, data),
+    "manifest": lambda b, url, native, data: manifest_is_complete(b.page(), url),
+}
+# The checks that serve a copy of the site, which they may change, and are
+# handed the server and the copy.
+SITE_COPY_CHECKS = {
+    "offline": offline_after_one_visit,
+}
+# The checks whose site is served cross-origin isolated (shared memory).
+ISOLATED_CHECKS = {"sound_isolated"}
+
+
 def main():
-    if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
+    if len(sys.argv) != 5 or sys.argv[4] not in {**CHECKS, **SITE_COPY_CHECKS}:
         print("usage: browser_test.py SITE NATIVE_ORVANTIS SHIPPED_DATA CHECK\n"
-              "  CHECK: " + " ".join(CHECKS), file=sys.stderr)
+              "  CHECK: " + " ".join([*CHECKS, *SITE_COPY_CHECKS]), file=sys.stderr)
         return 2
     site, native, data = (os.path.abspath(a) for a in sys.argv[1:4])
     name = sys.argv[4]
@@ -740,12 +834,21 @@ def main():
     except devtools.BrowserUnavailable as reason:
         print("SKIPPED: %s" % reason)
         return SKIPPED
+    copy = None
+    if name in SITE_COPY_CHECKS:
+        copy = tempfile.mkdtemp(prefix="orv-web-site-")
+        site = shutil.copytree(site, os.path.join(copy, "site"))
     server = devtools.SiteServer(site, devtools.ISOLATED if name in ISOLATED_CHECKS else None)
     try:
-        CHECKS[name](browser, server.url, native, data)
+        if copy:
+            SITE_COPY_CHECKS[name](browser, server, site)
+        else:
+            CHECKS[name](browser, server.url, native, data)
     finally:
         browser.close()
         server.close()
+        if copy:
+            shutil.rmtree(copy, ignore_errors=True)
     print("%s: passed" % name)
     return 0
 

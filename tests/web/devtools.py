@@ -37,9 +37,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
                       ".wasm": "application/wasm", ".js": "text/javascript",
                       ".webmanifest": "application/manifest+json"}
     headers_to_add = {}
+    requests = None  # the paths asked for, when a list
+    cut = None       # a set while the server acts as if the network were down
 
     def log_message(self, *args):
         pass
+
+    def send_head(self):
+        if self.requests is not None:
+            self.requests.append(self.path)
+        if self.cut is not None and self.cut.is_set():
+            self.close_connection = True
+            return None  # no answer at all
+        return super().send_head()
 
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
@@ -58,7 +68,10 @@ class SiteServer:
     on every answer."""
 
     def __init__(self, folder, headers=None):
-        handler = type("Handler", (QuietHandler,), {"headers_to_add": dict(headers or {})})
+        self.requests = []  # every path asked for
+        self.cut = threading.Event()  # set: every request goes unanswered
+        handler = type("Handler", (QuietHandler,), {"headers_to_add": dict(headers or {}),
+                                                    "requests": self.requests, "cut": self.cut})
         handler = functools.partial(handler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]

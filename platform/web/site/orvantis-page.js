@@ -305,6 +305,13 @@ var Orvantis = (function () {
     canvas.focus();
   }
 
+  // The site kept for playing without the network (service-worker.js).
+  function keepTheSite() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("service-worker.js").catch((error) =>
+      console.warn("orvantis: the site cannot be kept for offline play: " + error));
+  }
+
   setUpPage();
 
   return {
@@ -312,6 +319,7 @@ var Orvantis = (function () {
     recordingPath: RECORDING,
     // ---- Called by the program ----
     attach() {
+      keepTheSite();
       say(recording ? "Recording. Press a key or click to start."
                     : "Press a key or click to start.", true);
     },
