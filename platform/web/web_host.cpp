@@ -158,6 +158,7 @@ class PageHost final : public WebHost {
   }
 
   void ProgramEnded(const Display& display) override {
+    Pump();  // the sound stopped at the end reaches the audio thread
     Present(display);
     blinks_ = false;
     orv_page_ended(display.mode() == 0 ? TextScreenAsUtf8(display).c_str() : "");

@@ -47,6 +47,14 @@ Each CHECK runs in a browser of its own with a fresh profile:
   manifest   the web app manifest has its fields (name, icons at their
              sizes, landscape, fullscreen, colours) and the browser finds
              nothing that keeps the page from being installed
+  phone      on a touch screen of 390 x 844 and of 844 x 390 (a phone upright
+             and on its side): nothing scrolls or overlaps, zooming is not
+             forbidden; upright the picture is as wide as the screen with
+             the controls below it, on its side they are beside it; the
+             page asks for a tap, which starts the sound, and the notice
+             goes; Play again runs the program again in the same page, its
+             sound going without another tap. With ORV_WEB_SCREENSHOTS set
+             to a folder, both layouts are saved there
   sound_keys F8 mutes (the tone is rendered, nothing is heard), the page's
              button unmutes, F9 and F10 set the volume; the volume and mute
              are remembered at the next visit; a hidden tab is silent
@@ -793,6 +801,97 @@ def manifest_is_complete(page, url):
     check(errors == [], "the page cannot be installed: %s" % errors)
 
 
+LAYOUT_JS = """(() => {
+  const box = (id) => { const r = document.getElementById(id).getBoundingClientRect();
+                        return {left: r.left, top: r.top, right: r.right, bottom: r.bottom}; };
+  const page = document.scrollingElement;
+  return {screen: box('screen'), pad: box('pad'), buttons: box('buttons'), bar: box('bar'),
+          width: innerWidth, height: innerHeight,
+          scrolls: page.scrollHeight > innerHeight || page.scrollWidth > innerWidth,
+          viewport: document.querySelector('meta[name=viewport]').content};
+})()"""
+
+
+def apart(a, b):
+    return a["right"] <= b["left"] or b["right"] <= a["left"] or \
+        a["bottom"] <= b["top"] or b["bottom"] <= a["top"]
+
+
+def inside(a, layout):
+    return a["left"] >= 0 and a["top"] >= 0 and a["right"] <= layout["width"] + 0.5 and \
+        a["bottom"] <= layout["height"] + 0.5
+
+
+def phone_layout(page, width, height, shots, name):
+    upright = height > width
+    page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3,
+              mobile=True, screenOrientation={"type": "portraitPrimary" if upright else "landscapePrimary",
+                                              "angle": 0 if upright else 90})
+    time.sleep(0.5)
+    layout = page.evaluate(LAYOUT_JS)
+    if shots:
+        page.screenshot(os.path.join(shots, "phone-%s.png" % name))
+    screen = layout["screen"]
+    check(not layout["scrolls"], "the page scrolls at %dx%d: %s" % (width, height, layout))
+    for part in ("screen", "pad", "buttons", "bar"):
+        check(inside(layout[part], layout), "the %s is off the screen at %dx%d: %s"
+              % (part, width, height, layout))
+    check(apart(layout["pad"], layout["buttons"]) and apart(layout["pad"], screen)
+          and apart(layout["buttons"], screen), "the controls overlap at %dx%d: %s"
+          % (width, height, layout))
+    shown = (screen["right"] - screen["left"], screen["bottom"] - screen["top"])
+    check(abs(shown[0] / shown[1] - 4 / 3) < 0.02, "the picture is %s, not at 4:3" % (shown,))
+    return layout, shown
+
+
+def notice(page):
+    return page.evaluate("document.getElementById('notice').textContent")
+
+
+def phone(page, url):
+    shots = os.environ.get("ORV_WEB_SCREENSHOTS")
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    run = PageRun(page, url)
+    run.open()
+    page.evaluate("window.orvSamePage = true")
+    layout, shown = phone_layout(page, 390, 844, shots, "portrait")
+    check("user-scalable=no" not in layout["viewport"] and "maximum-scale" not in layout["viewport"],
+          "the page forbids zooming: %s" % layout["viewport"])
+    check(shown[0] >= 389, "the upright picture is %s, not as wide as the screen" % (shown,))
+    check(min(layout["pad"]["top"], layout["buttons"]["top"]) >= layout["screen"]["bottom"],
+          "the controls are not below the upright picture: %s" % layout)
+    check("Tap to start" in notice(page), "the touch screen is not asked for a tap: %s" % notice(page))
+
+    # The first tap starts the sound, and the notice goes.
+    time.sleep(max(0, 4 - (time.monotonic() - run.started)))
+    box = page.evaluate("(() => { const r = document.querySelector('#buttons [data-code=Enter]')"
+                        ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+    page.tap(*box)  # skips the intro
+    page.wait_for("OrvantisSound.allowed()", 5, "the tap to start the sound")
+    check("Tap to start" not in notice(page), "the notice to tap stays after the sound runs")
+
+    layout, shown = phone_layout(page, 844, 390, shots, "landscape")
+    check(layout["pad"]["right"] <= layout["screen"]["left"] and
+          layout["buttons"]["left"] >= layout["screen"]["right"],
+          "the controls are not beside the picture on a wide screen: %s" % layout)
+    check(shown[1] >= 300, "the picture on a wide screen is only %s" % (shown,))
+
+    # Play again: the same page, the sound going on without another tap.
+    run.wait_for_key_wait("the menu")
+    run.press("ArrowUp", "ArrowUp", "the menu")      # quit
+    run.press("Enter", "Enter", "the menu's quit")
+    run.press("Space", " ", "the credits")
+    page.wait_for("Orvantis.status.ended", 30, "the end of the program")
+    blocks = sound_status(page, "blocks")
+    page.evaluate("document.getElementById('again').click() || true")
+    page.wait_for("Orvantis.status.runs === 2 && !Orvantis.status.ended", 10,
+                  "the program to start again")
+    check(page.evaluate("window.orvSamePage === true"), "Play again loaded the page anew")
+    page.wait_for("OrvantisSound.status.blocks > %d" % blocks, 15,
+                  "the intro's tune to sound without another tap")
+    check("Tap to start" not in notice(page), "Play again asks for a tap: %s" % notice(page))
+
+
 CHECKS = {
     "plays": lambda b, url, native, data: plays_keeps_and_replays(b, url, native, data),
     "touch": lambda b, url, native, data: touch_starts_a_game(b.page(), url),
@@ -808,6 +907,7 @@ CHECKS = {
     "sound_keys": lambda b, url, native, data: sound_keys(b, url),
     "pad": lambda b, url, native, data: pad_plays_and_replays(b, url, native, data),
     "manifest": lambda b, url, native, data: manifest_is_complete(b.page(), url),
+    "phone": lambda b, url, native, data: phone(b.page(), url),
 }
 # The checks that serve a copy of the site, which they may change, and are
 # handed the server and the copy.

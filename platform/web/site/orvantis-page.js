@@ -28,7 +28,7 @@ var Orvantis = (function () {
   // What the page shows and knows, for the page's tests and benchmarks.
   const status = {
     frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
-    storage: "pending", written: [], sound: false, restored: false,
+    storage: "pending", written: [], sound: false, restored: false, runs: 1,
     get soundPeak() { return OrvantisSound.status.peak; },
     // The store's own figures: files stored, failed stores, saves under way.
     get synced() { return OrvantisStore.status.stored; },
@@ -68,10 +68,22 @@ var Orvantis = (function () {
     if (status.frames++ === 0) status.firstFrameAt = performance.now();
   }
 
-  // The picture at 4:3 as large as the room beside the controls allows.
+  // The picture at 4:3 as large as the room allows: beside the touch
+  // controls on a wide screen, as wide as the screen above them on a tall
+  // one (orvantis.css lays them out so).
   function fit() {
-    const box = $("screen-box");
-    const w = box.clientWidth, h = box.clientHeight;
+    const stage = $("stage");
+    let w, h;
+    if (innerHeight > innerWidth) {
+      const controls = Math.max(0, ...Array.from(document.querySelectorAll("#stage > .touch"),
+                                                 (part) => part.hidden ? 0 : part.offsetHeight));
+      w = stage.clientWidth;
+      h = stage.clientHeight - controls;
+    } else {
+      const box = $("screen-box");
+      w = box.clientWidth;
+      h = box.clientHeight;
+    }
     const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
     canvas.style.width = width + "px";
     canvas.style.height = Math.floor(width * 3 / 4) + "px";
@@ -179,13 +191,29 @@ var Orvantis = (function () {
     });
   }
 
-  // ---- Sound: browsers let it start only after the first key or click ----
+  // ---- Sound: browsers let it start only after the first key, click or tap ----
+  const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
+  const startNotice = (touchScreen ? "Tap to start." : "Press a key or click to start.");
+
   function firstInput() {
-    if (started) return;
-    started = true;
-    status.sound = true;
-    say(recording ? "Recording this run." : "");
+    if (!started) {
+      started = true;
+      status.sound = true;
+      if (!OrvantisSound.possible()) soundRuns();
+    }
     OrvantisSound.allow();
+  }
+
+  // The notice to start goes once the sound runs.
+  function soundRuns() {
+    if (notice.textContent.includes(startNotice)) say(recording ? "Recording this run." : "");
+  }
+
+  // Browsers count only some events as the player's: a touch counts when
+  // it ends, not when it begins. Until the sound runs, each of them asks
+  // for it again.
+  function kickSound() {
+    if (started && !OrvantisSound.allowed()) OrvantisSound.allow();
   }
 
   // ---- The player's files: the store behind the player's folder ----
@@ -222,6 +250,7 @@ var Orvantis = (function () {
 
   // ---- The end ----
   function ended(text) {
+    OrvantisSound.detach();
     status.ended = true;
     status.endText = text;
     releaseAll();
@@ -262,6 +291,24 @@ var Orvantis = (function () {
     };
   }
 
+  // The program again, in the same page: the sound the player allowed
+  // goes on, and the player's files are the store's.
+  function playAgain() {
+    for (const id of ["again", "download", "restore", "broken"]) {
+      const part = $(id);
+      part.hidden = true;
+      if (part.href && part.href.startsWith("blob:")) URL.revokeObjectURL(part.href);
+    }
+    status.ended = false;
+    status.endText = "";
+    status.restored = false;
+    status.runs++;
+    queue.length = 0;
+    held.clear();
+    canvas.focus();
+    Module.callMain([]);
+  }
+
   function offerRecording() {
     try {
       const bytes = FS.readFile(RECORDING);
@@ -285,7 +332,10 @@ var Orvantis = (function () {
       e.currentTarget.blur();
       toggleFullscreen();
     });
-    $("again").addEventListener("click", () => location.reload());
+    $("again").addEventListener("click", playAgain);
+    for (const kind of ["pointerup", "touchend", "keydown", "click"])
+      window.addEventListener(kind, kickSound, true);
+    OrvantisSound.onRuns(soundRuns);
     // The sound's button is the F8 key: the program's host mutes.
     $("mute").addEventListener("click", (e) => {
       e.currentTarget.blur();
@@ -320,8 +370,8 @@ var Orvantis = (function () {
     // ---- Called by the program ----
     attach() {
       keepTheSite();
-      say(recording ? "Recording. Press a key or click to start."
-                    : "Press a key or click to start.", true);
+      if (OrvantisSound.allowed()) say(recording ? "Recording this run." : "");
+      else say(recording ? "Recording. " + startNotice : startNotice, true);
     },
     hasEvents: () => queue.length > 0,
     takeEvent: () => queue.shift() || null,

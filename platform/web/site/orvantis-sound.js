@@ -29,6 +29,7 @@ var OrvantisSound = (function () {
   let gain = 1;
   let script = null;    // the ScriptProcessor, without worklets
   let block = 0;        // its block in the program's memory
+  let runs = () => {};  // told when the audio first runs
 
   const status = {
     path: "none",  // "worklet", "worklet-shared", "script"
@@ -38,6 +39,7 @@ var OrvantisSound = (function () {
     volume: 50,
     muted: false,
     starts: [],    // when each start of the audio (resume) was asked, in ms
+    allowed: false,  // the audio has run: the browser allows it in this page
   };
 
   function context() {
@@ -45,6 +47,11 @@ var OrvantisSound = (function () {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
     audio = new Context({ latencyHint: "interactive" });
+    audio.addEventListener("statechange", () => {
+      if (audio.state !== "running" || status.allowed) return;
+      status.allowed = true;
+      runs();
+    });
     output = audio.createGain();
     output.connect(audio.destination);
     applyGain();
@@ -52,10 +59,19 @@ var OrvantisSound = (function () {
   }
 
   // The worklet is made as soon as the program runs, so that it is ready
-  // at the first key; the audio itself runs only after that key.
+  // at the first key; the audio itself runs only after that key. A program
+  // run again (Play again) takes the worklet or the ScriptProcessor over.
   function prepare(pointer) {
     host = pointer;
-    if (!context()) return;
+    if (worklet) {
+      Module._orv_sound_forward(host);
+      return;
+    }
+    if (script) {
+      block = Module._orv_sound_start(host, audio.sampleRate, SCRIPT_FRAMES);
+      return;
+    }
+    if (loading || !context()) return;
     if (!audio.audioWorklet || !window.AudioWorkletNode) {
       useScript();
       return;
@@ -155,6 +171,11 @@ var OrvantisSound = (function () {
     if (!block) return;
     script = audio.createScriptProcessor(SCRIPT_FRAMES, 0, 1);
     script.onaudioprocess = (e) => {
+      if (!host || !block) {  // between two runs of the program
+        e.outputBuffer.getChannelData(0).fill(0);
+        if (audio.state === "running") audio.suspend();
+        return;
+      }
       const resting = Module._orv_sound_render(host);
       const samples = HEAPF32.subarray(block >> 2, (block >> 2) + SCRIPT_FRAMES);
       e.outputBuffer.getChannelData(0).set(samples);
@@ -221,9 +242,17 @@ var OrvantisSound = (function () {
     allow() {
       started = true;
       if (!audio && host) prepare(host);
-      run();
+      if (!status.allowed) run();
     },
     running: () => !!audio && audio.state === "running",
+    possible: () => !!(window.AudioContext || window.webkitAudioContext),
+    allowed: () => status.allowed,
+    onRuns(fn) { runs = fn; },
+    // The program has ended: its host goes away.
+    detach() {
+      host = 0;
+      block = 0;
+    },
     // The gain every path plays through, for the page's tests to listen to.
     output: () => output,
     state: () => (audio ? audio.state : "none"),

@@ -6,6 +6,9 @@
 // the page stops the audio until the next sound.
 "use strict";
 
+// About a quarter of a second at 48 kHz.
+const IDLE_QUANTA = 100;
+
 class OrvantisSpeaker extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -18,6 +21,7 @@ class OrvantisSpeaker extends AudioWorkletProcessor {
     this.resting = false;  // so that the first quantum, silent, tells the page
     this.peak = 0;        // since the last rest
     this.blocks = 0;
+    this.idle = 0;        // quanta rendered at rest since the last word of it
     if (ring) this.ring = { counters: new Int32Array(ring, 0, 2), entries: new Float64Array(ring, 8) };
     this.port.onmessage = (e) => this.takeBatch(e.data);
   }
@@ -57,10 +61,16 @@ class OrvantisSpeaker extends AudioWorkletProcessor {
       for (let i = 0; i < out.length; i++) this.peak = Math.max(this.peak, Math.abs(out[i]));
       if (this.wasm.orv_speaker_resting(this.speaker)) {
         this.resting = true;
+        this.idle = 0;
         this.port.postMessage({ rest: this.taken, peak: this.peak, blocks: this.blocks });
         this.peak = 0;
         this.blocks = 0;
       }
+    } else if (++this.idle >= IDLE_QUANTA) {
+      // Still running at rest (the page started the audio again with
+      // nothing to play): said again, so that it stops.
+      this.idle = 0;
+      this.port.postMessage({ rest: this.taken, peak: 0, blocks: 0 });
     }
     return true;
   }
