@@ -4,7 +4,8 @@
 # build (ORV_NATIVE_BUILD), which makes them for the desktop too.
 
 set(ORV_NATIVE_BUILD "" CACHE PATH "The native build whose tools and data files the browser build uses")
-if(NOT EXISTS ${ORV_NATIVE_BUILD}/tools/fontgen/fontgen)
+if(NOT EXISTS ${ORV_NATIVE_BUILD}/tools/fontgen/fontgen OR
+   NOT EXISTS ${ORV_NATIVE_BUILD}/tools/assetmaker/assetmaker)
   message(FATAL_ERROR "The browser build needs a native build (ORV_NATIVE_BUILD=${ORV_NATIVE_BUILD}): "
     "scripts/web.sh makes one in build/ first")
 endif()

@@ -19,7 +19,8 @@ Each CHECK runs in a browser of its own with a fresh profile:
              will not be kept and the game plays
   tabs       three tabs of one profile: a tab that only starts a game
              leaves the stored hall of fame as another tab stored it, also
-             on a first visit, and names entered in two tabs are both kept
+             on a first visit
+  tabs_merge the same, and then names entered in two tabs are both kept
   full       a full store: the game goes on, the page says that the scores
              could not be kept, and once there is room the next save keeps
              them
@@ -374,7 +375,7 @@ def game_runs(run, what):
     check(moving > 10, "%s: no game runs (%d frames in 1.5 s)" % (what, moving))
 
 
-def tabs_keep_the_table(browser, url):
+def tabs_keep_the_table(browser, url, merge):
     # A first visit: nothing is stored yet.
     first = PageRun(browser.page(), url)
     first.open()
@@ -401,6 +402,8 @@ def tabs_keep_the_table(browser, url):
     check(table is not None, "a tab that had no hall of fame removed the stored one")
     check(stored_name("Bee") in table, "a tab that only started a game put back another table")
 
+    if not merge:
+        return
     # The third tab, which read the blank table, enters a name of its own:
     # both names are kept.
     start_a_game(third)
@@ -896,7 +899,8 @@ CHECKS = {
     "plays": lambda b, url, native, data: plays_keeps_and_replays(b, url, native, data),
     "touch": lambda b, url, native, data: touch_starts_a_game(b.page(), url),
     "refused": lambda b, url, native, data: refused_storage_still_plays(b.page(), url),
-    "tabs": lambda b, url, native, data: tabs_keep_the_table(b, url),
+    "tabs": lambda b, url, native, data: tabs_keep_the_table(b, url, merge=False),
+    "tabs_merge": lambda b, url, native, data: tabs_keep_the_table(b, url, merge=True),
     "full": lambda b, url, native, data: full_store_plays_on(b, url),
     "broken": lambda b, url, native, data: broken_table_can_be_put_back(b, url),
     "leftovers": lambda b, url, native, data: leftovers_are_removed(b, url),
