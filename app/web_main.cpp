@@ -25,11 +25,6 @@ constexpr const char* kPlayerFolder = "/player";
 // Where the page finds a recording to offer as a download.
 constexpr const char* kRecording = "/recording/orvantis.rec";
 
-void RunGame(orv::Machine& machine) {
-  orv::SharedState state(machine);
-  orv::RunProgram(state);
-}
-
 }  // namespace
 
 int main() {
@@ -52,7 +47,7 @@ int main() {
   try {
     orv::Machine machine(*host, &journal);
     try {
-      RunGame(machine);
+      orv::RunProgram(machine);
     } catch (const orv::ProgramEnd&) {
       host->ProgramEnded(machine.display());
     }

@@ -12,6 +12,9 @@
 #     run, on the headless host (build/bench/headless_bench);
 #   - the headless replay speed of a whole recorded game, as a multiple of
 #     real time (build/bench/replay_bench);
+#   - the verdicts of a recorded five-minute game per second of processor
+#     time, as the world hall of fame's server asks for them, each an
+#     `orvantis --verdict` process of its own (build/bench/verdict_bench);
 #   - the peak memory (maximum resident set) in the window, of a headless
 #     run and of the headless replay;
 #   - in the browser (headless chromium, when build-web/site/ is built):
@@ -42,7 +45,8 @@ source "$work/cpu"
 echo
 
 echo "== A waiting menu with a game controller (the SDL host under Xvfb, a virtual pad) =="
-pad_without_pad="" pad_with_pad="" pad_press_max_ms=""
+pad_without_pad="" pad_with_pad="" pad_press_max_ms="" pad_wakeups_with="" pad_wakeups_without=""
+pad_unwatched_pad="" pad_wakeups_unwatched=""
 if [ -x "$build/bench/pad_idle" ]; then
   ORV_FIGURES_VALUES="$work/pad" bench/pad_idle.sh "$build" || true
   # shellcheck disable=SC1091
@@ -86,6 +90,18 @@ else
 fi
 echo
 
+echo "== Verdicts of a recorded five-minute game =="
+verdict_rate=""
+if [ -x "$build/bench/verdict_bench" ]; then
+  # Its line "verdicts_per_second=N" gives the figure.
+  "$build/bench/verdict_bench" >"$work/verdict"
+  grep -v '^verdicts_per_second=' "$work/verdict" | sed 's/^/  /'
+  verdict_rate=$(sed -n 's/^verdicts_per_second=//p' "$work/verdict")
+else
+  echo "  not measured: $build/bench/verdict_bench is missing"
+fi
+echo
+
 echo "== The browser build in headless chromium (bench/web_figures.py) =="
 web_first_frame="" web_menu="" web_playing=""
 python=$(command -v /usr/bin/python3 || command -v python3)
@@ -113,8 +129,12 @@ menu_verdict=$(verdict "$menu" 0.3 at_most)
 case $sound in muted*) menu_verdict="not measured with sound ($sound)" ;; esac
 row "menu waiting for a key, share of one core" "$menu %" "at most 0.3 %, sound on" "$menu_verdict"
 row "  the same with a game controller, no sound" "${pad_with_pad:-?} % (without: ${pad_without_pad:-?} %)" \
-  "at most 0.3 %" "$(verdict "$pad_with_pad" 0.3 at_most)"
-row "  a pad's press to the end of the wait, max" "${pad_press_max_ms:-?} ms" "" ""
+  "at most 0.1 %" "$(verdict "$pad_with_pad" 0.1 at_most)"
+row "  its wake-ups a second" "${pad_wakeups_with:-?} (without: ${pad_wakeups_without:-?})" \
+  "at most 5" "$(verdict "$pad_wakeups_with" 5 at_most)"
+row "  a pad's press to the end of the wait, max" "${pad_press_max_ms:-?} ms" "at most 8 ms" \
+  "$(verdict "$pad_press_max_ms" 8 at_most)"
+row "  a pad without a device node (8 ms slices)" "${pad_unwatched_pad:-?} % (${pad_wakeups_unwatched:-?} wake-ups)" "" ""
 row "key to sound in the menu, median" "${key_idle_ms:-?} ms" "at most 10 ms" "$(verdict "$key_idle_ms" 10 at_most)"
 row "  the same, every core busy" "${key_busy_ms:-?} ms" "at most 10 ms" "$(verdict "$key_busy_ms" 10 at_most)"
 row "sound dropouts, idle / every core busy" "${key_idle_dropouts:-?} / ${key_busy_dropouts:-?}" \
@@ -123,6 +143,7 @@ row "a game, the player idle" "$playing % (floor $surface_floor %)" "under 5 % o
 row "a game, the player moving and firing" "$active % (floor $surface_floor %)" "under 5 % on a desktop" "under Xvfb: beside the floor"
 row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
 row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 at_least)"
+row "verdicts of a five-minute game, one core" "${verdict_rate:-?} a second" "at least 20 a second" "$(verdict "$verdict_rate" 20 at_least)"
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
 row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"

@@ -1,23 +1,28 @@
 // What a waiting menu costs on the player's host with a game controller
 // plugged in, beside the same wait without one (bench/pad_idle.sh runs it
-// under Xvfb). While a joystick is there, SDL cannot sleep on the window
-// system's events: it has to look at the joystick again and again.
+// under Xvfb). A pad wakes the host by its own input on its device node;
+// one without a node that the host can watch is looked at in slices.
 //
-//   pad_idle [--seconds S] [--presses N]
+//   pad_idle [--seconds S] [--presses N] [--node-folder DIR]
 //
 // The host waits for a key for S seconds (default 5) with no input, first
-// with no controller, then with a virtual one that SDL makes up; it prints
-// the share of one core the process took (getrusage) and how often it woke
-// (voluntary context switches a second). Then, with the pad, it presses a
-// button N times (default 20) from another thread at odd moments of a long
-// wait and gives how long the wait took to end after each press.
+// with no controller, then with a virtual one that SDL makes up, which has
+// a device node of its own in DIR (default: the temporary folder; a FIFO
+// into which each of its inputs writes, as a real pad's evdev node gets
+// its events), then with one that has none; it prints the share of one
+// core the process took (getrusage) and how often it woke (voluntary
+// context switches a second). Then, with the pad that has a node, it
+// presses a button N times (default 20) from another thread at odd moments
+// of a long wait and gives how long the wait took to end after each press.
 //
 // It prints the figures in words and, for scripts, one line
 //   without_pad=X with_pad=X wakeups_without=N wakeups_with=N press_median_ms=X press_max_ms=X
+//   unwatched_pad=X wakeups_unwatched=N
 
 #include <SDL.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -111,17 +118,21 @@ std::vector<double> PressLatencies(orv::Host& host, orv::VirtualPad& pad, int pr
 int main(int argc, char** argv) {
   double seconds = 5;
   int presses = 20;
+  std::filesystem::path folder = std::filesystem::temp_directory_path();
   for (int i = 1; i < argc; ++i) {
     const bool value = i + 1 < argc;
     if (!std::strcmp(argv[i], "--seconds") && value) seconds = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--presses") && value) presses = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--node-folder") && value) folder = argv[++i];
     else return 2;
   }
+  const std::string node = (folder / ("orv-bench-pad-" + std::to_string(getpid()))).string();
   if (seconds <= 0 || presses < 1) return 2;
   // Pad events although the window may never get the focus; no sound
   // device is opened, as nothing attaches a sound queue.
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
   orv::SdlOptions options;  // no settings file: nothing of the player's is read or written
+  options.pad_node = orv::VirtualPad::NodeOf;
   std::vector<std::string> error;
   std::unique_ptr<orv::Host> host = orv::CreateSdlHost(options, error);
   if (!host) {
@@ -130,13 +141,23 @@ int main(int argc, char** argv) {
   }
   std::printf("video driver %s\n", SDL_GetCurrentVideoDriver());
   const Share without = IdleWait(*host, seconds);
-  orv::VirtualPad pad("Bench pad");
+  Share unwatched{};
+  {
+    orv::VirtualPad pad("Bench pad without a node");
+    if (!pad.plugged()) {
+      std::fprintf(stderr, "pad_idle: no virtual pad: %s\n", SDL_GetError());
+      return 1;
+    }
+    unwatched = IdleWait(*host, seconds);
+  }
+  orv::VirtualPad pad("Bench pad", node);
   if (!pad.plugged()) {
     std::fprintf(stderr, "pad_idle: no virtual pad: %s\n", SDL_GetError());
     return 1;
   }
   const Share with = IdleWait(*host, seconds);
   std::vector<double> latencies = PressLatencies(*host, pad, presses);
+  pad.Unplug();
   if (latencies.empty()) {
     std::fprintf(stderr, "pad_idle: no press ended the wait\n");
     return 1;
@@ -146,12 +167,15 @@ int main(int argc, char** argv) {
   const double most = latencies.back();
 
   std::printf("waiting for a key for %.0f s, share of one core (wake-ups a second):\n", seconds);
-  std::printf("  no game controller:     %5.2f %% (%.0f)\n", without.percent, without.wakeups);
-  std::printf("  a game controller:      %5.2f %% (%.0f)\n", with.percent, with.wakeups);
+  std::printf("  no game controller:                        %5.2f %% (%.1f)\n", without.percent, without.wakeups);
+  std::printf("  a game controller, woken by its node:      %5.2f %% (%.1f)\n", with.percent, with.wakeups);
+  std::printf("  one without a node, looked at every 8 ms:  %5.2f %% (%.1f)\n", unwatched.percent,
+              unwatched.wakeups);
   std::printf("a pad's button to the end of the wait, %zu presses: median %.2f ms, at most %.2f ms\n",
               latencies.size(), median, most);
-  std::printf("without_pad=%.2f with_pad=%.2f wakeups_without=%.0f wakeups_with=%.0f press_median_ms=%.2f "
-              "press_max_ms=%.2f\n",
-              without.percent, with.percent, without.wakeups, with.wakeups, median, most);
+  std::printf("without_pad=%.2f with_pad=%.2f wakeups_without=%.1f wakeups_with=%.1f press_median_ms=%.2f "
+              "press_max_ms=%.2f unwatched_pad=%.2f wakeups_unwatched=%.1f\n",
+              without.percent, with.percent, without.wakeups, with.wakeups, median, most, unwatched.percent,
+              unwatched.wakeups);
   return 0;
 }

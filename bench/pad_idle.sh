@@ -26,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 orv_start_xvfb "$work"
 
-SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bench" --seconds "${ORV_SAMPLE_SECONDS:-5}" >"$work/out"
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bench" --seconds "${ORV_SAMPLE_SECONDS:-5}" --node-folder "$work" >"$work/out"
 grep -v '^without_pad=' "$work/out" | sed 's/^/  /'
 if [ -n "${ORV_FIGURES_VALUES:-}" ]; then
   grep '^without_pad=' "$work/out" | tr ' ' '\n' | sed 's/^/pad_/' >"$ORV_FIGURES_VALUES"

@@ -10,14 +10,19 @@ ORV_GAME_PACKAGES=(
   libsdl2-dev libpng-dev zlib1g-dev libinih-dev
   console-setup-linux
 )
+# What the world hall of fame's server (server/) needs to build: the
+# build leaves it out without them; scripts/server.sh installs them.
+ORV_SERVER_PACKAGES=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev)
 # What the tests, the benchmarks, the hardening run and the package need
-# besides: ./check installs these too.
+# besides: ./check installs these too (for the server's tests: a
+# PostgreSQL that they start themselves, systemd-analyze and wrk).
 ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
   dpkg-dev file desktop-file-utils appstream man-db
+  "${ORV_SERVER_PACKAGES[@]}" postgresql-15 systemd wrk
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
 
@@ -40,7 +45,10 @@ To build Orvantis you need:
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
 development files of libpulse and libXtst, dpkg-dev, file,
-desktop-file-utils, appstream and man-db.
+desktop-file-utils, appstream and man-db; for the world hall of fame's
+server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
+development files), and PostgreSQL 15, systemd-analyze and wrk for its
+tests and figures.
 NEEDS
 }
 

@@ -13,6 +13,9 @@
 
 namespace orv {
 
+// What a merged save takes in is noted whole, so that a replay merges the same.
+static_assert(kStoredFileLimit >= kMergedFileLimit, "a merged save's file must be kept whole");
+
 // The files on disk, each read and write noted in the recording. A small
 // file is read once, noted whole and served from what was noted, so that
 // the recording holds exactly what the run read.
@@ -39,6 +42,27 @@ class Recorder::NotingStore : public FileStore {
       throw;
     }
     recorder_.WriteFileLine(WriteLine(name, DigestOf(bytes)));
+  }
+
+ protected:
+  // A merged save: what another copy had saved is noted as a file read,
+  // and the file saved as a file written.
+  std::string SaveMerged(const std::string& name, const std::string& ours,
+                         const std::optional<std::string>& base, const Merge& merge) override {
+    if (!UsableName(name)) Fail(kDiskFull);  // the same every time: not noted
+    std::string saved;
+    try {
+      saved = FileStore::SaveMerged(name, ours, base, merge);
+    } catch (const RuntimeError&) {
+      recorder_.WriteFileLine(WriteLine(name, std::nullopt));
+      throw;
+    }
+    recorder_.WriteFileLine(WriteLine(name, DigestOf(saved)));
+    return saved;
+  }
+
+  void TookIn(const std::string& name, const std::string& theirs) override {
+    recorder_.WriteFileLine(ReadLine(name, DigestOf(theirs), &theirs));
   }
 
  private:

@@ -6,11 +6,20 @@
 
 namespace orv {
 
+std::string Gamepads::DeviceNode(SDL_Joystick* joystick) {
+  const char* path = SDL_JoystickPath(joystick);
+  return path ? path : "";
+}
+
 Gamepads::~Gamepads() {
   for (Pad& pad : pads_) SDL_GameControllerClose(pad.controller);
 }
 
 bool Gamepads::Take(const SDL_Event& event, std::vector<HostEvent>& out) {
+  if (wakeups_.TakeWake(event)) {
+    SDL_JoystickUpdate();
+    return true;
+  }
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       Add(event.cdevice.which);
@@ -46,13 +55,18 @@ void Gamepads::Add(int device_index) {
     SDL_GameControllerClose(controller);  // announced twice
     return;
   }
-  pads_.push_back(Pad{controller, id});
+  SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
+  const bool watched = wakeups_.Watch(id, node_of_(joystick));
+  if (!watched) ++unwatched_;
+  pads_.push_back(Pad{controller, id, watched});
 }
 
 void Gamepads::Remove(SDL_JoystickID id, std::vector<HostEvent>& out) {
   Pad* pad = Find(id);
   if (!pad) return;
   keys_.Unplug(id, out);
+  if (pad->watched) wakeups_.Unwatch(id);
+  else --unwatched_;
   SDL_GameControllerClose(pad->controller);
   pads_.erase(pads_.begin() + (pad - pads_.data()));
 }

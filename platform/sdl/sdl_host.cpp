@@ -29,16 +29,16 @@ namespace orv {
 
 namespace {
 
-// While a joystick is plugged in, SDL would not sleep on the window
-// system's events at all but look at the joysticks every millisecond
-// (about 2.4 % of a core in a waiting menu, bench/pad_idle.sh). So the
-// host looks at them itself, in Pump, and sleeps on the window system in
-// slices between: a key still ends a wait at once, a pad's input within a
-// slice. Measured: slices of 4 ms cost about 0.7 % of a core, 8 ms about
-// 0.45 %, longer ones hardly less; common pads report every 4 to 8 ms
-// anyway. At 8 ms a press ends a wait within 8 ms, 4 on average.
+// SDL would look at the joysticks at every pump, and with one plugged in
+// it would not sleep on the window system's events at all but look every
+// millisecond (2.4 % of a core in a waiting menu). So the host asks SDL to
+// read them itself: when a pad's own input wakes it (pad_wakeups.h), and
+// every kPadSearch for pads plugged in meanwhile. A pad that cannot wake it
+// (one whose device node it cannot watch) is looked at between slices of
+// sleep on the window system: a press ends a wait within a slice. Slices
+// of 4 ms cost about 0.7 % of a core, 8 ms about 0.45 %; common pads
+// report every 4 to 8 ms anyway.
 constexpr Nanos kPadSlice = 8 * kMillisecond;
-// With none plugged in, how often SDL looks for one (as it does itself).
 constexpr Nanos kPadSearch = 3 * kSecond;
 
 double LocalTimeOfDay() {
@@ -84,6 +84,7 @@ struct RunStart {
   Settings settings;
   RememberedSettings remembered;  // as this run begins
   std::string screenshot_folder;  // empty: the current folder
+  Gamepads::NodeOf pad_node;      // empty: the pads' device nodes
 };
 
 class SdlHost final : public Host {
@@ -97,7 +98,8 @@ class SdlHost final : public Host {
         screenshot_folder_(std::move(start.screenshot_folder)),
         sound_(std::in_place, start.remembered.volume, start.remembered.mute,
                start.settings.mute_unfocused),
-        pads_(std::in_place, std::move(start.settings.pad)) {
+        pads_(std::in_place, std::move(start.settings.pad),
+              start.pad_node ? std::move(start.pad_node) : Gamepads::NodeOf(Gamepads::DeviceNode)) {
     counter_start_ = SDL_GetPerformanceCounter();
     counter_frequency_ = SDL_GetPerformanceFrequency();
     time_of_day_ = LocalTimeOfDay();
@@ -180,7 +182,10 @@ class SdlHost final : public Host {
   // Takes SDL's pending events in: the window's own, the host keys, and the
   // keyboard's for the machine. Shows the next blink phase when it is due.
   void Pump() {
-    SDL_JoystickUpdate();
+    if (!pads_->AllWatched() || Now() >= next_pad_search_) {
+      SDL_JoystickUpdate();
+      next_pad_search_ = Now() + kPadSearch;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     keys_.Flush(Now(), pending_);
@@ -346,8 +351,8 @@ class SdlHost final : public Host {
     const Nanos left = wake - Now();
     if (left <= 0) return;
     if (left > 2 * kMillisecond) {
-      const Nanos joysticks = SDL_NumJoysticks() > 0 ? kPadSlice : kPadSearch;
-      const Nanos coarse = std::min<Nanos>(left - kMillisecond, joysticks);
+      const Nanos pads = pads_->AllWatched() ? std::max(next_pad_search_ - Now(), kMillisecond) : kPadSlice;
+      const Nanos coarse = std::min<Nanos>(left - kMillisecond, pads);
       SDL_WaitEventTimeout(nullptr, static_cast<int>(coarse / kMillisecond));
     } else {
       std::this_thread::sleep_for(std::chrono::nanoseconds(left));
@@ -364,6 +369,7 @@ class SdlHost final : public Host {
   bool focused_ = true;  // until the window system says otherwise
   std::optional<SoundControl> sound_;
   std::optional<Gamepads> pads_;
+  Nanos next_pad_search_ = 0;  // when SDL next reads the pads, to find new ones
   Uint64 counter_start_ = 0;
   Uint64 counter_frequency_ = 1;
   double time_of_day_ = 0;
@@ -450,7 +456,8 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::
     error = {"cannot open a window: " + reason};
     return nullptr;
   }
-  RunStart start{options.settings, std::move(file.settings), {}, options.screenshot_folder};
+  RunStart start{options.settings, std::move(file.settings), {}, options.screenshot_folder,
+                 options.pad_node};
   RememberedSettings& begins = start.remembered;
   begins.x = view->windowed().x;
   begins.y = view->windowed().y;

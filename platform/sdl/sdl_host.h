@@ -2,7 +2,10 @@
 // The player's host: an SDL2 window showing the screen at 4:3, the PC
 // speaker on the audio device, the keyboard as PC scan codes, the clock.
 
+#include <SDL_joystick.h>
+
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +28,10 @@ struct SdlOptions {
   std::filesystem::path settings;
   std::string screenshot_folder;  // where F12 saves, made when missing; empty: the current folder
   WindowIcon icon;
+  // Where a game controller's input can be waited on; empty: its device
+  // node (SDL_JoystickPath). The tests and benchmarks give the pads that
+  // SDL makes up for them a node of their own.
+  std::function<std::string(SDL_Joystick*)> pad_node;
 };
 
 // Opens the window (the audio device opens when the program attaches its

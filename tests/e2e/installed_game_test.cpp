@@ -47,11 +47,7 @@ struct ProgramRun {
   }
   // Runs it in the folder `current`.
   RunEnd RunIn(const fs::path& current) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(current);
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); }, 600 * kSecond);
-    fs::current_path(previous);
-    return end;
+    return InDirectory(current, [&] { return host.Run(machine, [&] { RunProgram(state); }, 600 * kSecond); });
   }
 
   HeadlessHost host;

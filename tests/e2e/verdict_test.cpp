@@ -155,7 +155,8 @@ HostEvent Closed() {
 }
 
 TEST_F(VerdictTest, ARunEndsAsTheProgramWentOnItsEndTheWindowClosedOrTheErrorScreen) {
-  const std::string game = "{\"score\": 0, \"level\": 1, \"kills\": 0, \"bombs\": 0, \"seconds\": 2.4";
+  const std::string game =
+      "{\"score\": 0, \"level\": 1, \"kills\": 0, \"bombs\": 0, \"seconds\": 2.4";
   struct Case {
     const char* what;
     std::function<void()> prepare;  // the player's folder before the run
@@ -178,8 +179,9 @@ TEST_F(VerdictTest, ARunEndsAsTheProgramWentOnItsEndTheWindowClosedOrTheErrorScr
     played_.Remove("highscre.dat");
     played_.Write("highscre.dat", BlankHighScores());
     c.prepare();
-    const Command verdict =
-        Verdict(Record([&](HeadlessHost& host) { ScriptAGameThen(host, c.enters, [&] { c.then(host); }); }));
+    const Command verdict = Verdict(Record([&](HeadlessHost& host) {
+      ScriptAGameThen(host, c.enters, [&] { c.then(host); });
+    }));
     EXPECT_EQ(verdict.status, 0) << verdict.err;
     EXPECT_EQ(verdict.out, "{\"format\": 3, \"game\": \"" + std::string(GameVersion()) +
                                "\", \"games\": [" + c.games + "], " + c.ended + "}\n");
@@ -231,7 +233,8 @@ TEST_F(VerdictTest, ARunIsRefusedWithItsReasonWhenItIsNotOneOfThisBuildsGame) {
       {"no recording at all", "GIF89a",
        "the recording is broken: this is not an Orvantis recording"},
       {"a file that the game does not read",
-       WithLine(run, "read loading.ary", "read extra.dat missing\n" + LineOf(run, "read loading.ary")),
+       WithLine(run, "read loading.ary",
+                "read extra.dat missing\n" + LineOf(run, "read loading.ary")),
        "the run read a file extra.dat that this build does not ship"},
   };
   for (const Case& c : cases) {
@@ -244,7 +247,8 @@ TEST_F(VerdictTest, ARunOnOtherDataFilesIsRefusedButThePlayersOwnFilesMayDiffer)
   // The run of a hall of fame of the player's own (blank), which reads its
   // background as its game wrote it, counts.
   ASSERT_NE(played_.Read("highscre.dat"), data_.Read("highscre.dat"));
-  const Command own = Verdict(Record([](HeadlessHost& host) { ScriptAGameWithAName(host, "ACE"); }));
+  const Command own =
+      Verdict(Record([](HeadlessHost& host) { ScriptAGameWithAName(host, "ACE"); }));
   EXPECT_EQ(own.status, 0) << own.err;
   EXPECT_NE(own.out.find("\"name\": \"ACE\""), std::string::npos) << own.out;
 
@@ -254,7 +258,8 @@ TEST_F(VerdictTest, ARunOnOtherDataFilesIsRefusedButThePlayersOwnFilesMayDiffer)
     std::string reason;
   };
   const Case cases[] = {
-      {"ships.ary", "3840", "3841", "the run read a ships.ary that is not the one this build ships"},
+      {"ships.ary", "3840", "3841",
+       "the run read a ships.ary that is not the one this build ships"},
       {"setup.dat", "128", "100", "the run read a setup.dat that is not the one this build ships"},
       // The intro's first picture: the run ends on the error screen (53).
       {"tamvelin.gra", "", "", "the run did not find the tamvelin.gra that this build ships"},

@@ -188,6 +188,38 @@ TEST_F(GamepadTest, APadButtonPressedDuringALongWaitForAKeyEndsIt) {
   SDL_RemoveTimer(press);
 }
 
+// A pad with a device node of its own wakes the host by its input alone:
+// the host does not look at it between slices of sleep (an input that does
+// not show on the node goes unseen in a wait), a press on it ends a long
+// wait for a key, and pulling it out releases what it held.
+TEST_F(GamepadTest, APadWithADeviceNodeWakesTheHostByItsOwnInputAlone) {
+  options_.pad_node = VirtualPad::NodeOf;
+  Host& host = Open();
+  auto pad = std::make_unique<TestPad>((home_.path() / "pad-node").string());
+  EXPECT_EQ(Events(), "");
+  pad->QuietButton(SDL_CONTROLLER_BUTTON_A, true);
+  const Nanos start = host.Now();
+  EXPECT_FALSE(host.Wait(start + 300 * kMillisecond, WaitReason::Key));
+  EXPECT_EQ(Events(), "");
+  const SDL_TimerID press = SDL_AddTimer(
+      100,
+      [](Uint32, void* pad) -> Uint32 {
+        static_cast<VirtualPad*>(pad)->Button(SDL_CONTROLLER_BUTTON_B, true);
+        return 0;
+      },
+      pad.get());
+  const Nanos deadline = host.Now() + 10 * kSecond;
+  EXPECT_TRUE(host.Wait(deadline, WaitReason::Key));
+  EXPECT_LT(host.Now(), deadline - 5 * kSecond);
+  // SDL reads the pad as it is now: A held since, and B.
+  EXPECT_EQ(Events(), "v29 v56");
+  SDL_RemoveTimer(press);
+  pad->Unplug();
+  EXPECT_TRUE(host.Wait(host.Now() + 10 * kSecond, WaitReason::Key));
+  const std::string released = Events();
+  EXPECT_TRUE(released == "^56 ^29" || released == "^29 ^56") << released;
+}
+
 TEST_F(GamepadTest, ThePlayersBindingsFromTheSettingsFile) {
   WriteSettings(
       "[pad]\n"

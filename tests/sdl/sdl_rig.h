@@ -152,10 +152,13 @@ inline void PushWindowEvent(SDL_WindowEventID what) {
   SDL_PushEvent(&e);
 }
 
-// A VirtualPad that fails the test when SDL cannot make it.
+// A VirtualPad that fails the test when SDL cannot make it; with `node`,
+// one with a device node there.
 class TestPad : public VirtualPad {
  public:
-  TestPad() { EXPECT_TRUE(plugged()) << SDL_GetError(); }
+  explicit TestPad(const std::string& node = "") : VirtualPad("Test pad", node) {
+    EXPECT_TRUE(plugged()) << SDL_GetError();
+  }
 };
 
 }  // namespace orv

@@ -34,7 +34,7 @@
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
 #include "tests/window/x_session.h"
-#include "window_icon.h"  // made by the build
+#include "window_icon_pixels.h"  // made by the build
 
 namespace orv {
 namespace {
