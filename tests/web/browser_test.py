@@ -625,15 +625,25 @@ def sound_keys(browser, url):
     check([sound_status(page, "volume"), sound_status(page, "muted")] == [30, True],
           "the volume and mute are not remembered: %s"
           % [sound_status(page, "volume"), sound_status(page, "muted")])
+    to_the_menu(run)
+    page.evaluate(LISTEN_JS)
     page.press("F8", "F8")
-    # A hidden tab is silent.
     page.wait_for("!OrvantisSound.status.muted", 5, "F8 to unmute")
+    # A hidden tab is silent: another tab in front hides it (where the
+    # program crawls, as browsers slow hidden tabs down), and a tab that
+    # only says it is hidden plays its tone unheard.
     other = browser.new_page()
-    page.wait_for("document.hidden", 5, "the first tab to be hidden")
-    page.wait_for("OrvantisSound.output().gain.value === 0", 5, "the hidden tab to be silent")
+    page.wait_for("document.hidden && OrvantisSound.status.gain === 0", 5,
+                  "the hidden tab to be silent")
     other.close()
     page.call("Page.bringToFront")
-    page.wait_for("OrvantisSound.output().gain.value > 0.5", 5, "the tab to sound again")
+    page.wait_for("!document.hidden && OrvantisSound.status.gain > 0", 5,
+                  "the tab to sound again")
+    page.evaluate("Object.defineProperty(document, 'hidden', {get: () => true, configurable: true});"
+                  " document.dispatchEvent(new Event('visibilitychange')) || true")
+    menu_tone(run, heard=False)
+    page.evaluate("delete document.hidden; document.dispatchEvent(new Event('visibilitychange')) || true")
+    menu_tone(run, heard=True)
 
 
 def sound_without_worklets(page, url):
@@ -885,13 +895,13 @@ def phone(page, url):
     run.press("Enter", "Enter", "the menu's quit")
     run.press("Space", " ", "the credits")
     page.wait_for("Orvantis.status.ended", 30, "the end of the program")
-    blocks = sound_status(page, "blocks")
+    page.evaluate(LISTEN_JS)
+    page.evaluate("orvHeard.reset() || true")
     page.evaluate("document.getElementById('again').click() || true")
     page.wait_for("Orvantis.status.runs === 2 && !Orvantis.status.ended", 10,
                   "the program to start again")
     check(page.evaluate("window.orvSamePage === true"), "Play again loaded the page anew")
-    page.wait_for("OrvantisSound.status.blocks > %d" % blocks, 15,
-                  "the intro's tune to sound without another tap")
+    page.wait_for("orvHeard.loudest > 0.01", 15, "the intro's tune to sound without another tap")
     check("Tap to start" not in notice(page), "Play again asks for a tap: %s" % notice(page))
 
 

@@ -40,6 +40,7 @@ var OrvantisSound = (function () {
     muted: false,
     starts: [],    // when each start of the audio (resume) was asked, in ms
     allowed: false,  // the audio has run: the browser allows it in this page
+    gain: 1,       // what the sound is multiplied by now
   };
 
   function context() {
@@ -151,7 +152,7 @@ var OrvantisSound = (function () {
       status.blocks += message.blocks;
     }
     // At rest with everything given taken: nothing is lost by stopping.
-    if (message.rest === given() && audio.state === "running") {
+    if ("rest" in message && message.rest === given() && audio.state === "running") {
       status.rests++;
       audio.suspend();
     }
@@ -197,6 +198,7 @@ var OrvantisSound = (function () {
   function applyGain() {
     if (!output) return;
     const value = hidden ? 0 : gain;
+    status.gain = value;
     const param = output.gain;
     const now = audio.currentTime;
     // Silent from the next sample; a sound coming back glides in over a

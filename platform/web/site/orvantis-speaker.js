@@ -6,7 +6,8 @@
 // the page stops the audio until the next sound.
 "use strict";
 
-// About a quarter of a second at 48 kHz.
+// About a quarter of a second at 48 kHz: how often the page is told how
+// the speaker sounds, and that it still rests while the audio runs.
 const IDLE_QUANTA = 100;
 
 class OrvantisSpeaker extends AudioWorkletProcessor {
@@ -62,17 +63,25 @@ class OrvantisSpeaker extends AudioWorkletProcessor {
       if (this.wasm.orv_speaker_resting(this.speaker)) {
         this.resting = true;
         this.idle = 0;
-        this.port.postMessage({ rest: this.taken, peak: this.peak, blocks: this.blocks });
-        this.peak = 0;
-        this.blocks = 0;
+        this.tell({ rest: this.taken });
+      } else if (this.blocks >= IDLE_QUANTA) {
+        this.tell({});  // how it sounds, now and then while it sounds
       }
     } else if (++this.idle >= IDLE_QUANTA) {
       // Still running at rest (the page started the audio again with
       // nothing to play): said again, so that it stops.
       this.idle = 0;
-      this.port.postMessage({ rest: this.taken, peak: 0, blocks: 0 });
+      this.tell({ rest: this.taken });
     }
     return true;
+  }
+
+  // Tells the page the loudest sample and the quanta rendered since it was
+  // last told, with `word`.
+  tell(word) {
+    this.port.postMessage(Object.assign(word, { peak: this.peak, blocks: this.blocks }));
+    this.peak = 0;
+    this.blocks = 0;
   }
 }
 
