@@ -15,6 +15,8 @@
 
 #include "app/kept_runs.h"
 #include "app/options.h"
+#include "app/run_list.h"
+#include "app/submit.h"
 #include "app/verdict.h"
 #include "frontend/high_score_file.h"
 #include "frontend/high_score_merge.h"
@@ -217,6 +219,40 @@ int GiveVerdict(const Options& options) {
   }
 }
 
+// The kept runs, newest first, with what each is worth.
+int ListRuns(const Options& options) {
+  const orv::GameFolders folders = FindFolders(options);
+  if (folders.data.empty()) {
+    std::cerr << "orvantis: no folder holds the game's data: the runs cannot be judged\n";
+    return 1;
+  }
+  const std::string runs = orv::KeptRunsFolder(folders.player);
+  try {
+    std::cout << orv::RunListing(runs, orv::JudgeKeptRuns(runs, folders.data));
+  } catch (const orv::NoVerdict& e) {
+    std::cerr << "orvantis: the runs cannot be judged: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// The run sent to the world hall of fame, and its answer.
+int Submit(const Options& options) {
+  orv::Submission submission;
+  submission.server = options.server;
+  submission.file = options.submit;
+  submission.name = options.name;
+  if (submission.server.empty()) {
+    std::cerr << "orvantis: no server of the world hall of fame is known: give its address with --server "
+                 "URL, or put it in the settings file as [online] server = URL\n";
+    return orv::kSubmitNotSent;
+  }
+  const orv::SubmitOutcome outcome = orv::SubmitRun(submission);
+  std::cout << outcome.out;
+  if (!outcome.err.empty()) std::cerr << "orvantis: " << outcome.err << "\n";
+  return outcome.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,5 +271,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.verdict) return GiveVerdict(options);
+  if (options.runs) return ListRuns(options);
+  if (!options.submit.empty()) return Submit(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }

@@ -90,11 +90,13 @@ class Recorder::NotingStore : public FileStore {
   Recorder& recorder_;
 };
 
-Recorder::Recorder(const std::string& path) : Recorder(std::fopen(path.c_str(), "wbe"), path) {}
+Recorder::Recorder(const std::string& path, bool closed_copies)
+    : Recorder(std::fopen(path.c_str(), "wbe"), path, closed_copies) {}
 
-Recorder::Recorder(std::FILE* out, const std::string& path)
+Recorder::Recorder(std::FILE* out, const std::string& path, bool closed_copies)
     : out_(out), files_(std::make_unique<NotingStore>(*this)) {
   if (!out_) throw std::runtime_error(path + ": " + std::strerror(errno));
+  if (closed_copies) written_.emplace();
   Write(HeaderLine());
   Write(GameLine(GameVersion()));
   if (!error_.empty()) {
@@ -124,6 +126,12 @@ void Recorder::Write(const std::string& line) {
   bytes_ += line.size();
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
     error_ = std::strerror(errno);
+  else if (written_)
+    written_->append(line);
+}
+
+void Recorder::CopyClosedAtNextIntake(std::function<void(std::string copy)> taken) {
+  copy_taken_ = std::move(taken);
 }
 
 void Recorder::WriteFileLine(const std::string& line) {
@@ -138,11 +146,26 @@ void Recorder::Start(double& time_of_day, Nanos& clock) { Write(StartLine(time_o
 
 std::optional<Nanos> Recorder::Step(uint64_t step, Nanos clock, std::optional<Nanos> jump) {
   (void)clock;
+  step_ = step;
   if (jump) Write(LagLine(step, *jump));
   return jump;
 }
 
 void Recorder::Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& events) {
+  if (copy_taken_) {
+    // The close ends the run in this intake, after its own keys, and the
+    // run ends at the step boundary it belongs to, as a closed window's.
+    std::string copy;
+    if (written_ && error_.empty()) {
+      std::vector<HostEvent> closed = events;
+      closed.push_back(HostEvent{HostEvent::Kind::Quit});
+      copy = *written_;
+      copy.append(KeysLine(intake, clock, closed)).append(EndLine(JournalEnd::Quit, step_));
+    }
+    std::function<void(std::string)> taken = std::move(copy_taken_);
+    copy_taken_ = nullptr;
+    taken(std::move(copy));
+  }
   if (events.empty()) return;
   if (events.size() > kMaxEventsPerIntake)
     return Stop("more keys came at once than a recording holds (" +

@@ -19,6 +19,7 @@
 #include "platform/journal/recording.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/scripted_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,35 +27,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Two games: the first with moves, shots and a bomb, ended with Esc, its
-// score entered as "ACE"; the second with two bombs, its score entered
-// with a name of a quote, a backslash, blanks and a letter of code page
-// 437 beyond ASCII (e acute, 130); then quit and the credits.
-void ScriptTwoGames(HeadlessHost& host) {
-  host.PressAt(4 * kSecond, keys::Space);  // skips the intro
-  host.Press(keys::Enter);                 // play
-  host.Press(keys::Space);                 // closes "You have 3 lives"
-  host.PressAfter(1500 * kMillisecond, keys::Left, 300 * kMillisecond);
-  host.PressAfter(200 * kMillisecond, keys::LeftCtrl);
-  host.PressAfter(kSecond, keys::LeftAlt);  // a bomb
-  host.PressAfter(2 * kSecond, keys::LeftCtrl);
-  host.PressAfter(2 * kSecond, keys::Esc);
-  host.Type("ACE");
-  host.Press(keys::Enter);
-  host.Press(keys::Enter);  // play again
-  host.Press(keys::Space);
-  host.PressAfter(kSecond, keys::LeftAlt);
-  host.PressAfter(3 * kSecond, keys::LeftAlt);
-  host.PressAfter(3 * kSecond, keys::Esc);
-  host.Type("Q\"\\ ");
-  host.Press(ScriptKey{0x12, false, 130});  // the E key, as a keyboard with accents gives it
-  host.Type("  ");
-  host.Press(keys::Enter);
-  host.Press(keys::Up);  // quit
-  host.Press(keys::Enter);
-  host.Press(keys::Space);  // after the credits
-}
 
 struct Command {
   int status;
@@ -74,19 +46,7 @@ class VerdictTest : public ::testing::Test {
 
   // Records the run of `script` played in the player's folder.
   std::string Record(const std::function<void(HeadlessHost&)>& script) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(played_.path());
-    {
-      HeadlessHost host;
-      script(host);
-      Recorder recorder(recording_.string());
-      Machine machine(host, &recorder);
-      SharedState state(machine);
-      host.Run(machine, [&] { RunProgram(state); }, 600 * kSecond);
-      EXPECT_TRUE(host.ScriptDone());
-      EXPECT_EQ(recorder.error(), "");
-    }
-    fs::current_path(previous);
+    RecordRunOf(script, played_.path(), recording_);
     return played_.Read(recording_.filename());
   }
 
