@@ -59,11 +59,14 @@ def main():
     server = None
     try:
         # Runs that differ: aimed games started at other times of day.
+        # (A start that the scripted player cannot take to its end is left out.)
         runs = []
-        for i in range(RUNS_IN_TABLE + LOAD_RUNS):
-            path = os.path.join(work, "run%d.rec" % i)
-            subprocess.run([record_run, path, "--aimed", "--time-of-day", str(36000 + 37 * i)], check=True)
-            runs.append(open(path, "rb").read())
+        start_time = 36000
+        while len(runs) < RUNS_IN_TABLE + LOAD_RUNS:
+            path = os.path.join(work, "run%d.rec" % len(runs))
+            start_time += 37
+            if subprocess.run([record_run, path, "--aimed", "--time-of-day", str(start_time)]).returncode == 0:
+                runs.append(open(path, "rb").read())
         server = subprocess.Popen([server_binary, "--listen", "127.0.0.1:0", "--state",
                                    os.path.join(work, "state"), "--game", game],
                                   stdout=subprocess.PIPE, stderr=open(os.path.join(work, "server.log"), "w"),

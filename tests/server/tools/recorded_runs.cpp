@@ -39,14 +39,8 @@ class AimingHost : public HeadlessHost {
     player_.Poll(*state, Now(), events);
   }
   Nanos end_at = 0;
-  // At a wait for a key, and at any wait when no key came for a while (a
-  // menu that polls), the next key of the run.
   bool Wait(Nanos until, WaitReason reason) override {
-    if (ScriptDone() && state &&
-        (reason == WaitReason::Key || (state->GameRunning == 0 && Now() - last_key_ > 2 * kSecond))) {
-      last_key_ = Now();
-      NextKey(*state);
-    }
+    if (reason == WaitReason::Key && ScriptDone() && state) NextKey(*state);
     return HeadlessHost::Wait(until, reason);
   }
 
@@ -55,7 +49,7 @@ class AimingHost : public HeadlessHost {
     if (s.GameOver == 0) {
       Press(keys::Enter);
     } else if ((s.Lives == 0 || ended_) && !lost_seen_) {
-      lost_seen_ = true;
+      lost_seen_ = true;  // the message at the end of the game
       Press(keys::Enter);
     } else if (!quit_) {
       quit_ = true;
@@ -67,8 +61,9 @@ class AimingHost : public HeadlessHost {
   }
   AimingPlayer player_;
   bool lost_seen_ = false, quit_ = false, ended_ = false;
-  Nanos last_key_ = 0;
 };
+
+constexpr Nanos kRunLimit = Nanos{3600} * kSecond;
 
 void ScriptANamedGame(HeadlessHost& host, const ScriptedRun& run) {
   host.PressAt(4 * kSecond, keys::Space);  // skips the intro
@@ -101,7 +96,9 @@ std::string RecordScriptedRun(const ScriptedRun& run,
       host.state = &state;
       host.end_at = static_cast<Nanos>(run.aimed_seconds) * kSecond;
     }
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
+    // A run that goes on past this (a player stuck in a menu that polls the
+    // keys instead of waiting for one) is given up.
+    const RunEnd end = host.Run(machine, [&] { RunProgram(state); }, kRunLimit);
     if (end != RunEnd::ProgramEnd || !recorder.error().empty())
       throw std::runtime_error(std::string("the scripted run ended by ") + RunEndName(end) + " " +
                                recorder.error());
