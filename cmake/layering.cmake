@@ -4,7 +4,9 @@
 # the tests' too, include only its own headers and those of the libraries
 # it links, directly or through what those pass on publicly; and the
 # libraries named host-free include no system header for files, streams,
-# time or a window. A header belongs to the library that lists it.
+# time or a window. A header belongs to the library that lists it; one of
+# the tests, the benchmarks or the fuzz targets that no library lists is a
+# helper of theirs, which any of their libraries may include.
 
 # Every library target made in the folder `dir` and below it.
 function(orv_project_libraries dir out)
@@ -127,6 +129,12 @@ function(orv_check_layers)
   set(manifest ${CMAKE_BINARY_DIR}/layering/manifest.cmake)
   set(text "set(ORV_LIBRARIES ${ARG_LIBRARIES})\nset(ORV_HOST_FREE ${ARG_HOST_FREE})\n")
   set(all_sources)
+  set(all_listed)
+  foreach(library IN LISTS ARG_LIBRARIES)
+    orv_listed_headers(${library} listed)
+    list(APPEND all_listed ${listed})
+  endforeach()
+  string(APPEND text "set(ORV_LISTED ${all_listed})\n")
   foreach(library IN LISTS ARG_LIBRARIES)
     orv_listed_headers(${library} allowed)
     orv_visible_libraries(${library} visible)

@@ -22,10 +22,13 @@ ORV_CHECK_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils openbox
   libpulse-dev libxtst-dev
-  dpkg-dev file desktop-file-utils appstream man-db
+  dpkg-dev file lintian desktop-file-utils appstream man-db
   "${ORV_SERVER_PACKAGES[@]}" postgresql-15 systemd wrk
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
+# What scripts/package.sh needs besides the game's packages to make and
+# check the Debian package.
+ORV_PACKAGE_PACKAGES=(file dpkg-dev lintian)
 
 # What bench/ needs besides: a sound server of its own and a load on every
 # core. Only the measuring scripts install these (orv_install_packages
@@ -46,7 +49,7 @@ To build Orvantis you need:
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
-development files of libpulse and libXtst, dpkg-dev, file,
+development files of libpulse and libXtst, dpkg-dev, file, lintian,
 desktop-file-utils, appstream and man-db; for the world hall of fame's
 server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
 development files), and PostgreSQL 15, systemd-analyze and wrk for its
@@ -140,12 +143,19 @@ orv_build_for_web() {
   cmake --build build --target fontgen game_data
 }
 
-# The player's folder, as the game finds it.
+# The player's folder, as the game finds it (platform/files/game_folders):
+# a relative XDG_DATA_HOME or HOME counts for none, and where the folder
+# holds an install's data the player's files are in its player/. Empty
+# when no home folder is known.
 orv_player_folder() {
+  local home="${HOME:-}" folder
+  case "$home" in /*) ;; *) home="$(getent passwd "$(id -u)" | cut -d: -f6)" ;; esac
   case "${XDG_DATA_HOME:-}" in
-    /*) echo "$XDG_DATA_HOME/orvantis" ;;
-    *) echo "$HOME/.local/share/orvantis" ;;
+    /*) folder="$XDG_DATA_HOME/orvantis" ;;
+    *) case "$home" in /*) folder="$home/.local/share/orvantis" ;; *) return 0 ;; esac ;;
   esac
+  [ -f "$folder/loading.ary" ] && folder="$folder/player"
+  echo "$folder"
 }
 
 # A hall of fame that a game wrote into build/game/ (where ./play used to
@@ -155,7 +165,7 @@ orv_player_folder() {
 orv_keep_old_hall_of_fame() {
   local old=build/game/highscre.dat folder
   folder="$(orv_player_folder)"
-  [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
+  [ -n "$folder" ] && [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
   cmp -s "$old" build/data/highscre.dat && return 0
   cmp -s "$old" build/game-installed/highscre.dat && return 0
   mkdir -p -m 700 "$folder"

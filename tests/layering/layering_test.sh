@@ -2,8 +2,9 @@
 # The layers' check (cmake/layering.cmake) on small projects of its own:
 # libraries that link each other in a cycle are refused when the project
 # is configured, and the includes of every library are checked, a tool's
-# or a test's as well as the game's; a project that keeps the rules
-# configures and builds its check.
+# or a test's as well as the game's (the tests' header-only helpers are
+# free to them, a header of the game that no library lists is not); a
+# project that keeps the rules configures and builds its check.
 #
 #   layering_test.sh SOURCE_DIR CMAKE
 set -euo pipefail
@@ -68,12 +69,26 @@ check includes || fail "a tool's include of what it links was refused: $(cat "$w
 echo '#include "machine/machine.h"' >>"$work/includes/core/core.cpp"
 echo '#include "absent/absent.h"' >>"$work/includes/tools/tools.cpp"
 check includes && fail "the wrong includes passed the check"
-said includes 'tools.cpp: orv_tool does not link the library of "absent/absent.h"' ||
+said includes 'tools.cpp: orv_tool includes "absent/absent.h", which no library lists' ||
   fail "the tool's include is not named: $(cat "$work/includes.log")"
 said includes 'core.cpp: orv_core does not link the library of "machine/machine.h"' ||
   fail "the core's include of a library above it is not named: $(cat "$work/includes.log")"
 said includes 'tools.cpp: orv_tool does not link the library of "machine/machine.h"' &&
   fail "the tool's include of what it links was named"
+
+# A header of the tests that no library lists is a helper any library of
+# theirs may include; one in the game's folders must belong to a library.
+project helpers ""
+mkdir -p "$work/helpers/tests/support"
+echo "#pragma once" >"$work/helpers/tests/support/helper.h"
+echo "#pragma once" >"$work/helpers/machine/unlisted.h"
+echo '#include "tests/support/helper.h"' >>"$work/helpers/tools/tools.cpp"
+configure helpers || fail "the project with helpers was not configured: $(cat "$work/helpers.log")"
+check helpers || fail "a library's include of a helper of the tests was refused: $(cat "$work/helpers.log")"
+echo '#include "machine/unlisted.h"' >>"$work/helpers/tools/tools.cpp"
+check helpers && fail "an include of a header that no library lists passed the check"
+said helpers 'tools.cpp: orv_tool includes "machine/unlisted.h", which no library lists' ||
+  fail "the header that no library lists is not named: $(cat "$work/helpers.log")"
 
 # The rules kept: configured and checked.
 project clean ""
