@@ -140,7 +140,7 @@ orv_build_game() {
 # ./check), or as ./play would configure it.
 orv_build_for_web() {
   orv_configure_game
-  cmake --build build --target fontgen game_data
+  cmake --build build --target fontgen assetmaker game_data
 }
 
 # The player's folder, as the game finds it (platform/files/game_folders):
