@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,7 +15,11 @@
 
 #include "app/kept_runs.h"
 #include "app/options.h"
+#include "app/run_list.h"
+#include "app/submit.h"
 #include "app/verdict.h"
+#include "frontend/high_score_file.h"
+#include "frontend/high_score_merge.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -22,21 +27,17 @@
 #include "platform/journal/recorder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/replay.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/settings.h"
 #include "program/program.h"
 // Made by the build: the text of --help (dist/usage.txt) and the icon.
 #include "help_text.h"
-#include "window_icon.h"
+#include "window_icon_pixels.h"
 
 namespace {
 
 using orv::Options;
-
-void RunGame(orv::Machine& machine) {
-  orv::SharedState state(machine);
-  orv::RunProgram(state);
-}
 
 std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   std::vector<std::string> error;
@@ -48,15 +49,31 @@ std::unique_ptr<orv::Host> OpenWindow(const Options& options) {
   return host;
 }
 
-// The new files of saves that a killed run left in the player's folder.
-void RemoveUnfinishedWrites(const std::string& folder) {
-  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites(folder))
+// The files the game writes in the player's folder.
+bool WrittenInPlayersFolder(std::string_view name) {
+  return name == orv::high_scores::kFileName || name == "gameback.gra" ||
+         orv::IsScreenshotName(name);
+}
+
+// The new files of saves that a killed run left in `folder`, of the files
+// the game writes there.
+void RemoveUnfinishedWrites(const std::string& folder,
+                            const std::function<bool(std::string_view)>& written_here) {
+  for (const std::string& name : orv::FileStore::RemoveUnfinishedWrites(folder, written_here))
     std::cerr << "orvantis: removed " << name << ", left by a save that never finished\n";
 }
 
 // Where this run reads its data and keeps the player's files.
 orv::GameFolders FindFolders(const Options& options) {
   return orv::FindGameFolders(orv::SearchOfThisProcess(options.data, ORV_INSTALLED_DATA));
+}
+
+// The files of a run, live or replayed, where `folders` say. Two copies
+// of the game that save the hall of fame at once keep the best of both;
+// a replay merges as its recorded run did.
+void PlaceFiles(orv::FileStore& files, const orv::GameFolders& folders) {
+  files.UseFolders(folders.ReadOrder(), folders.player);
+  orv::MergeHighScoreSaves(files);
 }
 
 // This run, kept in runs/ of the player's folder with the `keep` newest
@@ -88,7 +105,7 @@ std::unique_ptr<orv::Recorder> KeepThisRun(const std::string& player, int keep, 
 // folder when not.
 int Play(Options options) {
   const orv::GameFolders folders = FindFolders(options);
-  RemoveUnfinishedWrites(folders.player);
+  RemoveUnfinishedWrites(folders.player, WrittenInPlayersFolder);
   options.sdl.screenshot_folder = folders.player;
   std::unique_ptr<orv::Host> host = OpenWindow(options);
   if (!host) return 1;
@@ -108,11 +125,13 @@ int Play(Options options) {
   orv::Journal& journal = recorder ? *recorder : live;
   journal.files().OnFileNotFound(
       [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
-  journal.files().UseFolders(folders.ReadOrder(), folders.player);
+  journal.files().OnFileNotWritten(
+      [](const std::string& notice) { std::cerr << "orvantis: " << notice << "\n"; });
+  PlaceFiles(journal.files(), folders);
   try {
     orv::Machine machine(*host, &journal);
     try {
-      RunGame(machine);
+      orv::RunProgram(machine);
     } catch (const orv::ProgramEnd&) {
       host->ProgramEnded(machine.display());
     } catch (const orv::HostQuit&) {
@@ -153,8 +172,8 @@ int Replay(Options options) {
   else if (!(host = OpenWindow(options))) return 1;
   try {
     orv::Replay replay(std::move(recording), *host);
-    replay.files().UseFolders(folders.ReadOrder(), folders.player);
-    const orv::JournalEnd end = replay.Run(RunGame);
+    PlaceFiles(replay.files(), folders);
+    const orv::JournalEnd end = replay.Run([](orv::Machine& machine) { orv::RunProgram(machine); });
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
       std::fputs(orv::TextScreenAsUtf8(screen).c_str(), stdout);
@@ -200,6 +219,40 @@ int GiveVerdict(const Options& options) {
   }
 }
 
+// The kept runs, newest first, with what each is worth.
+int ListRuns(const Options& options) {
+  const orv::GameFolders folders = FindFolders(options);
+  if (folders.data.empty()) {
+    std::cerr << "orvantis: no folder holds the game's data: the runs cannot be judged\n";
+    return 1;
+  }
+  const std::string runs = orv::KeptRunsFolder(folders.player);
+  try {
+    std::cout << orv::RunListing(runs, orv::JudgeKeptRuns(runs, folders.data));
+  } catch (const orv::NoVerdict& e) {
+    std::cerr << "orvantis: the runs cannot be judged: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+// The run sent to the world hall of fame, and its answer.
+int Submit(const Options& options) {
+  orv::Submission submission;
+  submission.server = options.server;
+  submission.file = options.submit;
+  submission.name = options.name;
+  if (submission.server.empty()) {
+    std::cerr << "orvantis: no server of the world hall of fame is known: give its address with --server "
+                 "URL, or put it in the settings file as [online] server = URL\n";
+    return orv::kSubmitNotSent;
+  }
+  const orv::SubmitOutcome outcome = orv::SubmitRun(submission);
+  std::cout << outcome.out;
+  if (!outcome.err.empty()) std::cerr << "orvantis: " << outcome.err << "\n";
+  return outcome.status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,5 +271,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.verdict) return GiveVerdict(options);
+  if (options.runs) return ListRuns(options);
+  if (!options.submit.empty()) return Submit(options);
   return options.replay.empty() ? Play(options) : Replay(options);
 }

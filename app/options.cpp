@@ -10,6 +10,13 @@ namespace {
 
 using Setter = void (*)(Options&, const OptionValue&);
 
+// http:// or https:// and something after it; libcurl reads the rest.
+bool LooksLikeAServer(std::string_view address) {
+  for (std::string_view scheme : {"http://", "https://"})
+    if (address.starts_with(scheme) && address.size() > scheme.size()) return true;
+  return false;
+}
+
 constexpr OptionSpec Flag(std::string_view name, Setter set, std::string_view alias = "") {
   return {name, "", Takes::Nothing, "", 0, 0, set, alias};
 }
@@ -36,6 +43,10 @@ constexpr OptionSpec kOptionList[] = {
     Flag("--headless", [](Options& o, const OptionValue&) { o.headless = true; }),
     Text("--output", "DIR", "a directory", [](Options& o, const OptionValue& v) { o.output = v.text; }),
     Flag("--verdict", [](Options& o, const OptionValue&) { o.verdict = true; }),
+    Flag("--runs", [](Options& o, const OptionValue&) { o.runs = true; }),
+    Text("--submit", "FILE", "a file name", [](Options& o, const OptionValue& v) { o.submit = v.text; }),
+    Text("--name", "NAME", "a name", [](Options& o, const OptionValue& v) { o.name = v.text; }),
+    Text("--server", "URL", "an address", [](Options& o, const OptionValue& v) { o.server = v.text; }),
     Flag("--version", [](Options& o, const OptionValue&) { o.version = true; }),
     Flag("--help", [](Options& o, const OptionValue&) { o.help = true; }, "-h"),
 };
@@ -48,6 +59,15 @@ constexpr OptionRule kOptionRules[] = {
     {[](const Options& o) { return !o.output.empty() && !o.headless; }, "--output needs --replay and --headless"},
     {[](const Options& o) { return o.verdict && !o.headless; }, "--verdict needs --replay and --headless"},
     {[](const Options& o) { return o.verdict && !o.output.empty(); }, "--verdict writes no files: no --output"},
+    {[](const Options& o) { return o.runs && (!o.record.empty() || !o.replay.empty() || !o.submit.empty()); },
+     "--runs lists the kept runs: no --record, --replay or --submit with it"},
+    {[](const Options& o) { return !o.submit.empty() && (!o.record.empty() || !o.replay.empty()); },
+     "--submit sends a run: no --record or --replay with it"},
+    {[](const Options& o) { return !o.submit.empty() && o.name.empty(); }, "--submit needs --name NAME"},
+    {[](const Options& o) { return !o.name.empty() && o.submit.empty(); }, "--name needs --submit"},
+    {[](const Options& o) { return !o.server.empty() && o.submit.empty(); }, "--server needs --submit"},
+    {[](const Options& o) { return !o.server.empty() && !LooksLikeAServer(o.server); },
+     "--server takes the address of a server: http://HOST[:PORT] or https://HOST[:PORT]"},
 };
 
 const OptionSpec* FindOption(std::string_view argument) {

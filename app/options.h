@@ -17,6 +17,8 @@ struct Options {
   bool help = false, version = false;
   std::string record, replay, output, data;
   bool headless = false, verdict = false;
+  bool runs = false;                 // list the kept runs
+  std::string submit, name, server;  // send a run to the world hall of fame
 };
 
 // What follows an option on the command line.

@@ -9,6 +9,7 @@
 
 #include "app/shipped_digests.h"
 #include "frontend/high_score_file.h"
+#include "frontend/high_score_merge.h"
 #include "platform/display/cp437.h"
 #include "platform/files/file_store.h"
 #include "platform/headless/headless_host.h"
@@ -119,12 +120,21 @@ class GameNotes : public GameObserver {
   std::vector<PlayedGame> games_;
 };
 
+// The headless host without what only tests look at: no copy of each
+// frame presented, no record of the sounds played. Neither changes the run.
+class VerdictHost : public HeadlessHost {
+ public:
+  void Present(const Display&) override {}
+  void AttachSound(SoundQueue&) override {}
+};
+
 // Replays the run headless and fills in its games and its end, or why it
 // does not replay as recorded.
 void ReplayRun(Recording recording, const std::string& data_folder, Verdict& verdict) {
-  HeadlessHost host;
+  VerdictHost host;
   Replay replay(std::move(recording), host);
   replay.files().UseFolders({data_folder}, data_folder);
+  MergeHighScoreSaves(replay.files());
   GameNotes notes;
   std::unique_ptr<SharedState> state;
   JournalEnd end;
@@ -245,7 +255,8 @@ std::string VerdictJson(const Verdict& verdict) {
     AppendGame(out, verdict.games[i]);
   }
   out.append("], \"ended\": \"").append(EndedName(verdict.ended)).append("\"");
-  if (verdict.ended == RunEnded::Error) out.append(", \"error\": ").append(std::to_string(verdict.error));
+  if (verdict.ended == RunEnded::Error)
+    out.append(", \"error\": ").append(std::to_string(verdict.error));
   return out.append("}\n");
 }
 

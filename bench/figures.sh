@@ -15,6 +15,12 @@
 #     run, on the headless host (build/bench/headless_bench);
 #   - the headless replay speed of a whole recorded game, as a multiple of
 #     real time (build/bench/replay_bench);
+#   - the cost of keeping every run: the CPU time that recording adds to a
+#     game, and the size of a kept run per minute of play
+#     (build/bench/game_bench);
+#   - the verdicts of a recorded five-minute game per second of processor
+#     time, as the world hall of fame's server asks for them, each an
+#     `orvantis --verdict` process of its own (build/bench/verdict_bench);
 #   - the peak memory (maximum resident set) in the window, of a headless
 #     run and of the headless replay;
 #   - in the browser (headless chromium, when build-web/site/ is built):
@@ -31,7 +37,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-for f in "$build/game/orvantis" "$build/bench/present_floor" "$build/bench/headless_bench"; do
+for f in "$build/game/orvantis" "$build/bench/present_floor" "$build/bench/headless_bench" "$build/bench/game_bench"; do
   [ -x "$f" ] || { echo "figures: $f is missing; build first (./check or ninja -C $build)" >&2; exit 1; }
 done
 
@@ -101,6 +107,26 @@ else
 fi
 echo
 
+echo "== Keeping every run: games on the headless host, live and recorded =="
+record_share="" record_kb_per_minute=""
+"$build/bench/game_bench" >"$work/game"
+grep -v -e '^record_share=' -e '^record_kb_per_minute=' "$work/game" | sed 's/^/  /'
+record_share=$(sed -n 's/^record_share=//p' "$work/game")
+record_kb_per_minute=$(sed -n 's/^record_kb_per_minute=//p' "$work/game")
+echo
+
+echo "== Verdicts of a recorded five-minute game =="
+verdict_rate=""
+if [ -x "$build/bench/verdict_bench" ]; then
+  # Its line "verdicts_per_second=N" gives the figure.
+  "$build/bench/verdict_bench" >"$work/verdict"
+  grep -v '^verdicts_per_second=' "$work/verdict" | sed 's/^/  /'
+  verdict_rate=$(sed -n 's/^verdicts_per_second=//p' "$work/verdict")
+else
+  echo "  not measured: $build/bench/verdict_bench is missing"
+fi
+echo
+
 echo "== The browser build in headless chromium (bench/web_figures.py) =="
 web_first_frame="" web_menu="" web_playing=""
 python=$(command -v /usr/bin/python3 || command -v python3)
@@ -160,6 +186,10 @@ for t in line:"the line wipe" circle1:"a circle wipe, from the centre" circle2:"
 done
 row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
 row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 at_least)"
+row "keeping every run: what recording adds" "${record_share:-?} % of a core" "at most 0.1 %" "$(verdict "$record_share" 0.1 at_most)"
+row "  a kept run's size, a minute of play" "${record_kb_per_minute:-?} kB" "at most 30 kB (50 hours: 90 MB)" \
+  "$(verdict "$record_kb_per_minute" 30 at_most)"
+row "verdicts of a five-minute game, one core" "${verdict_rate:-?} a second" "at least 20 a second" "$(verdict "$verdict_rate" 20 at_least)"
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
 row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"

@@ -18,64 +18,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "bench/aiming_player.h"
 #include "platform/headless/headless_host.h"
-#include "platform/journal/recorder.h"
 #include "platform/machine/replay.h"
-#include "program/program.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
 
-namespace orv {
-namespace {
-
-namespace fs = std::filesystem;
-
-// The headless host with a player at the keys: in a game it steers under
-// the lowest enemy and fires; at every wait for a key it goes on (the
-// intro, the menu's play entry, the messages), and once the game is over
-// it quits from the menu and leaves the credits.
-class PlayerHost : public HeadlessHost {
- public:
-  SharedState* state = nullptr;
-
-  void Poll(std::vector<HostEvent>& events) override {
-    HeadlessHost::Poll(events);
-    if (state) player_.Poll(*state, Now(), events);
-  }
-
-  bool Wait(Nanos until, WaitReason reason) override {
-    if (reason == WaitReason::Key && ScriptDone() && state) NextKey(*state);
-    return HeadlessHost::Wait(until, reason);
-  }
-
- private:
-  void NextKey(const SharedState& s) {
-    if (s.GameOver == 0) {
-      Press(keys::Enter);
-    } else if (s.Lives == 0 && !lost_seen_) {
-      lost_seen_ = true;  // the "Lost" message
-      Press(keys::Enter);
-    } else if (!quit_) {
-      quit_ = true;
-      Press(keys::Up);
-      Press(keys::Enter);
-    } else {
-      Press(keys::Space);
-    }
-  }
-
-  AimingPlayer player_;
-  bool lost_seen_ = false, quit_ = false;
-};
-
-}  // namespace
-}  // namespace orv
-
 int main(int argc, char** argv) {
   using namespace orv;
+  namespace fs = std::filesystem;
   const int replays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path dir =
       fs::temp_directory_path() / ("orv-replay-bench-" + std::to_string(::getpid()));
@@ -85,23 +39,11 @@ int main(int argc, char** argv) {
   // A hall of fame that no game enters: no name to type.
   std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
 
-  Nanos played = 0;
-  int score = 0;
-  {
-    PlayerHost host;
-    Recorder recorder("run.rec");
-    Machine machine(host, &recorder);
-    SharedState state(machine);
-    host.state = &state;
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
-    if (end != RunEnd::ProgramEnd || !recorder.error().empty()) {
-      std::fprintf(stderr, "replay_bench: the recorded run ended by %s %s\n", RunEndName(end),
-                   recorder.error().c_str());
-      return 1;
-    }
-    played = machine.clock() - LoadRecording("run.rec").start_clock;
-    score = state.Score;
-  }
+  AimingPlayerHost player;
+  const std::optional<RecordedRun> run = RecordWholeRun(player, "run.rec", "replay_bench");
+  if (!run) return 1;
+  const Nanos played = run->clock - LoadRecording("run.rec").start_clock;
+  const int score = run->score;
 
   double best = 1e300;
   for (int r = 0; r < replays; ++r) {

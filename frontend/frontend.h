@@ -15,6 +15,7 @@ void SoundEffect(SharedState& s, const std::string& kind);
 
 void HallOfFame(SharedState& s, const std::string& kind);
 void ShowTable(SharedState& s);
+void ReadHighScores(SharedState& s);
 void SaveHighScores(SharedState& s);
 
 void TextInput(SharedState& s, int column, int row, int maximum_length,

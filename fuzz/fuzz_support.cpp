@@ -1,3 +1,6 @@
+// What the fuzz targets share: their working folder, the copy of the game, and
+// the end on a finding.
+
 #include "fuzz/fuzz_support.h"
 
 #include <stdlib.h>

@@ -30,8 +30,8 @@ void CheckVerdict(const Verdict& verdict) {
   if (json.empty() || json.front() != '{' || !json.ends_with("}\n") ||
       json.find('\n') != json.size() - 1)
     Finding("the verdict is not one JSON object on one line: " + json);
-  const std::string_view opening =
-      verdict.refused.empty() ? std::string_view("{\"format\": ") : std::string_view("{\"refused\": \"");
+  const std::string_view opening = verdict.refused.empty() ? std::string_view("{\"format\": ")
+                                                           : std::string_view("{\"refused\": \"");
   if (!json.starts_with(opening)) Finding("the verdict opens otherwise: " + json);
   for (unsigned char c : json)
     if (c < 0x20 && c != '\n') Finding("a control character in the verdict: " + json);

@@ -20,4 +20,9 @@ void RunProgram(SharedState& s) {
   }
 }
 
+void RunProgram(Machine& machine) {
+  SharedState state(machine);
+  RunProgram(state);
+}
+
 }  // namespace orv

@@ -12,6 +12,9 @@ namespace orv {
 // end, with the program-wide error trap around them. Ends by throwing
 // ProgramEnd (or HostQuit when the window is closed).
 void RunProgram(SharedState& s);
+// The whole program on the machine, with shared state of its own: what
+// the game's start (the desktop's, the page's, a replay's) runs.
+void RunProgram(Machine& machine);
 
 // Loading screen, resource files, key bindings, error trap.
 void LoadResources(SharedState& s);

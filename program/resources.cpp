@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "frontend/frontend.h"
 #include "frontend/menu_pictures.h"
 #include "game/game.h"
 #include "platform/input/scan_codes.h"
@@ -41,28 +42,6 @@ void RampWithProgress(SharedState& s) {
     float progress = static_cast<float>(i) / 5.0f;
     ShowProgress(s, progress, progress);
   }
-}
-
-// Each name character is stored as the square of its code.
-char NameCharacter(int16_t stored) {
-  if (stored < 0) Fail(kIllegalFunctionCall);  // no square root of a negative number
-  return static_cast<char>(static_cast<uint8_t>(high_scores::CharacterCode(stored)));
-}
-
-void ReadHighScores(SharedState& s) {
-  Machine& m = s.machine;
-  OpenForReading(m, high_scores::kFileName);
-  for (int p = 1; p <= high_scores::kEntries; ++p) {
-    std::string name;
-    for (int c = 0; c < high_scores::kNameLength; ++c) {
-      int16_t v = 0;
-      m.ReadItem(1, v);
-      name += NameCharacter(v);
-    }
-    s.HighScores[p].Name = name;
-    m.ReadItem(1, s.HighScores[p].Score);
-  }
-  m.CloseFile(1);
 }
 
 // Reads elements 0 to `last` of the array file `name` into `element`; at

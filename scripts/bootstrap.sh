@@ -8,18 +8,27 @@
 ORV_GAME_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libsdl2-dev libpng-dev zlib1g-dev libinih-dev libpulse-dev
+  libcurl4-openssl-dev nlohmann-json3-dev
   console-setup-linux
 )
+# What the world hall of fame's server (server/) needs to build: the
+# build leaves it out without them; scripts/server.sh installs them.
+ORV_SERVER_PACKAGES=(libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpq-dev libssl-dev)
 # What the tests, the benchmarks, the hardening run and the package need
-# besides: ./check installs these too.
+# besides: ./check installs these too (for the server's tests: a
+# PostgreSQL that they start themselves, systemd-analyze and wrk).
 ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils openbox
   libxtst-dev
-  dpkg-dev file desktop-file-utils appstream man-db
+  dpkg-dev file lintian desktop-file-utils appstream man-db
+  "${ORV_SERVER_PACKAGES[@]}" postgresql-15 systemd wrk
 )
 ORV_PACKAGES=("${ORV_GAME_PACKAGES[@]}" "${ORV_CHECK_PACKAGES[@]}")
+# What scripts/package.sh needs besides the game's packages to make and
+# check the Debian package.
+ORV_PACKAGE_PACKAGES=(file dpkg-dev lintian)
 
 # What bench/ needs besides: a sound server of its own and a load on every
 # core. Only the measuring scripts install these (orv_install_packages
@@ -33,14 +42,27 @@ orv_say_what_is_needed() {
 To build Orvantis you need:
   - a C++20 compiler (g++ 12 or clang 14 or newer), CMake 3.20 or newer,
     Ninja and pkg-config;
+<<<<<<< HEAD
   - the development files of SDL2, libpng (and zlib), inih and libpulse;
+=======
+  - the development files of SDL2, libpng (and zlib), inih and libcurl,
+    and the JSON library nlohmann-json;
+>>>>>>> main
   - the PSF console fonts FullGreek-VGA8/16 and Uni2-VGA8/16 of Debian's
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
+<<<<<<< HEAD
 development files of libXtst, dpkg-dev, file,
 desktop-file-utils, appstream and man-db.
+=======
+development files of libpulse and libXtst, dpkg-dev, file, lintian,
+desktop-file-utils, appstream and man-db; for the world hall of fame's
+server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
+development files), and PostgreSQL 15, systemd-analyze and wrk for its
+tests and figures.
+>>>>>>> main
 NEEDS
 }
 
@@ -127,15 +149,22 @@ orv_build_game() {
 # ./check), or as ./play would configure it.
 orv_build_for_web() {
   orv_configure_game
-  cmake --build build --target fontgen game_data
+  cmake --build build --target fontgen assetmaker game_data
 }
 
-# The player's folder, as the game finds it.
+# The player's folder, as the game finds it (platform/files/game_folders):
+# a relative XDG_DATA_HOME or HOME counts for none, and where the folder
+# holds an install's data the player's files are in its player/. Empty
+# when no home folder is known.
 orv_player_folder() {
+  local home="${HOME:-}" folder
+  case "$home" in /*) ;; *) home="$(getent passwd "$(id -u)" | cut -d: -f6)" ;; esac
   case "${XDG_DATA_HOME:-}" in
-    /*) echo "$XDG_DATA_HOME/orvantis" ;;
-    *) echo "$HOME/.local/share/orvantis" ;;
+    /*) folder="$XDG_DATA_HOME/orvantis" ;;
+    *) case "$home" in /*) folder="$home/.local/share/orvantis" ;; *) return 0 ;; esac ;;
   esac
+  [ -f "$folder/loading.ary" ] && folder="$folder/player"
+  echo "$folder"
 }
 
 # A hall of fame that a game wrote into build/game/ (where ./play used to
@@ -145,7 +174,7 @@ orv_player_folder() {
 orv_keep_old_hall_of_fame() {
   local old=build/game/highscre.dat folder
   folder="$(orv_player_folder)"
-  [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
+  [ -n "$folder" ] && [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
   cmp -s "$old" build/data/highscre.dat && return 0
   cmp -s "$old" build/game-installed/highscre.dat && return 0
   mkdir -p -m 700 "$folder"

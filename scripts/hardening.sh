@@ -27,6 +27,7 @@ fuzz_targets=(
   "data_files -max_len=20000"
   "recording -max_len=20000"
   "verdict -max_len=20000"
+  "submission -dict=$PWD/fuzz/submission.dict -max_len=8192"
 )
 
 # The sanitizers of this toolchain cannot place their shadow memory when

@@ -1,7 +1,8 @@
 #pragma once
 // What the machine needs from the outside world, and nothing more.
-// Two implementations: the SDL2 host (platform/sdl) for players and the
-// headless host (platform/headless) for tests.
+// Three implementations: the SDL2 host (platform/sdl) for players on the
+// desktop, the browser host (platform/web) for the page, and the headless
+// host (platform/headless) for tests and replays without a window.
 
 #include <cstdint>
 #include <vector>

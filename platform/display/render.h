@@ -2,7 +2,8 @@
 // Turns what the display holds into RGB pixels: the graphics screen at
 // 320 x 200 in the current palette (each 6-bit component c shown as
 // c x 255 / 63, rounded), the text screen at 720 x 400 in 9 x 16 cells.
-// Used by both hosts, the screenshots and the captures of the tests.
+// Used by the window's host and the page's, the screenshots and the
+// captures of the tests.
 
 #include <cstdint>
 #include <string>

@@ -42,9 +42,7 @@ std::string FileStore::PathToRead(const std::string& name) const {
 }
 
 std::string FileStore::PathToWrite(const std::string& name) const {
-  if (write_folder_.empty()) return name;
-  MakeFolders(write_folder_);  // when it cannot be made, the write fails with 61
-  return Join(write_folder_, name);
+  return write_folder_.empty() ? name : Join(write_folder_, name);
 }
 
 std::string FileStore::NoticeOfMissing(const std::string& name) const {

@@ -47,7 +47,7 @@ void Files::OpenFile(const std::string& name, FileMode mode, int channel) {
   opened->mode = mode;
   opened->name = name;
   if (mode == FileMode::Read) {
-    opened->reader = store_.OpenItems(name);
+    opened->reader = store_.ReadItemsOf(name);
   } else if (name.empty() || name.find('\0') != std::string::npos) {
     Fail(kFileNotFound);
   }
@@ -60,19 +60,24 @@ void Files::CloseFile(int channel) {
   if (it == channels_.end()) return;
   std::unique_ptr<Channel> closing = std::move(it->second);
   channels_.erase(it);
-  if (closing->mode == FileMode::Write) store_.WriteWhole(closing->name, closing->contents);
+  if (closing->mode != FileMode::Write) return;
+  last_save_merged_ = false;
+  last_save_merged_ = !store_.Save(closing->name, closing->contents);
 }
 
 void Files::CloseAll() { channels_.clear(); }
 
 bool Files::AtEndOfFile(int channel) { return Open(channel, FileMode::Read).reader->AtEnd(); }
 
-void Files::ReadItem(int channel, int16_t& value) {
-  const std::string number = Open(channel, FileMode::Read).reader->ReadNumber();
+int16_t IntegerOf(const std::string& number) {
   const double read = std::strtod(number.c_str(), nullptr);
   const double rounded = std::nearbyint(read);  // halves to even
   if (!(rounded >= -32768.0 && rounded <= 32767.0)) Fail(kOverflow);
-  value = static_cast<int16_t>(rounded);
+  return static_cast<int16_t>(rounded);
+}
+
+void Files::ReadItem(int channel, int16_t& value) {
+  value = IntegerOf(Open(channel, FileMode::Read).reader->ReadNumber());
 }
 
 void Files::ReadItem(int channel, float& value) {

@@ -15,6 +15,10 @@ namespace orv {
 
 enum class FileMode { Read, Write };
 
+// The 16-bit integer that INPUT # makes of a number item (as ItemReader
+// gives it): rounded to the nearest, halves to even; 6 when it does not fit.
+int16_t IntegerOf(const std::string& number);
+
 class Files {
  public:
   static constexpr int kFirstChannel = 1, kLastChannel = 255;
@@ -29,6 +33,10 @@ class Files {
   void OpenFile(const std::string& name, FileMode mode, int channel);
   // A closed channel: nothing. A failed write: 61 (the channel is closed).
   void CloseFile(int channel);
+  // The file of the last channel closed for writing was saved merged with
+  // what another copy of the game had saved there meanwhile
+  // (FileStore::MergeSaves): it holds something else than was written.
+  bool last_save_merged() const { return last_save_merged_; }
   // Closes every channel at the program's end. What is still open for
   // writing then was cut short by an error: it is discarded, not written.
   void CloseAll();
@@ -56,6 +64,7 @@ class Files {
   void Write(int channel, double value);
   FileStore& store_;
   std::map<int, std::unique_ptr<Channel>> channels_;
+  bool last_save_merged_ = false;
 };
 
 }  // namespace orv

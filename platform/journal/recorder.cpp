@@ -13,6 +13,9 @@
 
 namespace orv {
 
+// What a merged save takes in is noted whole, so that a replay merges the same.
+static_assert(kStoredFileLimit >= kMergedFileLimit, "a merged save's file must be kept whole");
+
 // The files on disk, each read and write noted in the recording. A small
 // file is read once, noted whole and served from what was noted, so that
 // the recording holds exactly what the run read.
@@ -41,6 +44,27 @@ class Recorder::NotingStore : public FileStore {
     recorder_.WriteFileLine(WriteLine(name, DigestOf(bytes)));
   }
 
+ protected:
+  // A merged save: what another copy had saved is noted as a file read,
+  // and the file saved as a file written.
+  std::string SaveMerged(const std::string& name, const std::string& ours,
+                         const std::optional<std::string>& base, const Merge& merge) override {
+    if (!UsableName(name)) Fail(kDiskFull);  // the same every time: not noted
+    std::string saved;
+    try {
+      saved = FileStore::SaveMerged(name, ours, base, merge);
+    } catch (const RuntimeError&) {
+      recorder_.WriteFileLine(WriteLine(name, std::nullopt));
+      throw;
+    }
+    recorder_.WriteFileLine(WriteLine(name, DigestOf(saved)));
+    return saved;
+  }
+
+  void TookIn(const std::string& name, const std::string& theirs) override {
+    recorder_.WriteFileLine(ReadLine(name, DigestOf(theirs), &theirs));
+  }
+
  private:
   // Notes the file `name` as it is on disk now. Returns its bytes when it
   // is small; a missing file fails with 53.
@@ -66,11 +90,13 @@ class Recorder::NotingStore : public FileStore {
   Recorder& recorder_;
 };
 
-Recorder::Recorder(const std::string& path) : Recorder(std::fopen(path.c_str(), "wbe"), path) {}
+Recorder::Recorder(const std::string& path, bool closed_copies)
+    : Recorder(std::fopen(path.c_str(), "wbe"), path, closed_copies) {}
 
-Recorder::Recorder(std::FILE* out, const std::string& path)
+Recorder::Recorder(std::FILE* out, const std::string& path, bool closed_copies)
     : out_(out), files_(std::make_unique<NotingStore>(*this)) {
   if (!out_) throw std::runtime_error(path + ": " + std::strerror(errno));
+  if (closed_copies) written_.emplace();
   Write(HeaderLine());
   Write(GameLine(GameVersion()));
   if (!error_.empty()) {
@@ -100,6 +126,12 @@ void Recorder::Write(const std::string& line) {
   bytes_ += line.size();
   if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() || std::fflush(out_) != 0)
     error_ = std::strerror(errno);
+  else if (written_)
+    written_->append(line);
+}
+
+void Recorder::CopyClosedAtNextIntake(std::function<void(std::string copy)> taken) {
+  copy_taken_ = std::move(taken);
 }
 
 void Recorder::WriteFileLine(const std::string& line) {
@@ -114,11 +146,26 @@ void Recorder::Start(double& time_of_day, Nanos& clock) { Write(StartLine(time_o
 
 std::optional<Nanos> Recorder::Step(uint64_t step, Nanos clock, std::optional<Nanos> jump) {
   (void)clock;
+  step_ = step;
   if (jump) Write(LagLine(step, *jump));
   return jump;
 }
 
 void Recorder::Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& events) {
+  if (copy_taken_) {
+    // The close ends the run in this intake, after its own keys, and the
+    // run ends at the step boundary it belongs to, as a closed window's.
+    std::string copy;
+    if (written_ && error_.empty()) {
+      std::vector<HostEvent> closed = events;
+      closed.push_back(HostEvent{HostEvent::Kind::Quit});
+      copy = *written_;
+      copy.append(KeysLine(intake, clock, closed)).append(EndLine(JournalEnd::Quit, step_));
+    }
+    std::function<void(std::string)> taken = std::move(copy_taken_);
+    copy_taken_ = nullptr;
+    taken(std::move(copy));
+  }
   if (events.empty()) return;
   if (events.size() > kMaxEventsPerIntake)
     return Stop("more keys came at once than a recording holds (" +

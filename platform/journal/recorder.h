@@ -10,7 +10,9 @@
 // there: the recording then ends as one cut short, and error() says why.
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/journal/journal.h"
@@ -21,10 +23,12 @@ class Recorder : public Journal {
  public:
   // Creates (or replaces) the recording at `path`. Throws
   // std::runtime_error with the reason when it cannot.
-  explicit Recorder(const std::string& path);
+  // With `closed_copies`, the recorder also keeps what it wrote, for
+  // CopyClosedAtNextIntake.
+  explicit Recorder(const std::string& path, bool closed_copies = false);
   // Records into `out`, a new file opened for writing by the caller (a
   // kept run), which the recorder closes; `path` names it in errors.
-  Recorder(std::FILE* out, const std::string& path);
+  Recorder(std::FILE* out, const std::string& path, bool closed_copies = false);
   ~Recorder() override;
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
@@ -40,6 +44,14 @@ class Recorder : public Journal {
   // incomplete (the disk is full, say).
   const std::string& error() const { return error_; }
 
+  // Asks for the recording as it would be had the window been closed at
+  // the next intake: what was recorded so far, that intake's keys followed
+  // by the close, and the end line. A whole recording of the run up to
+  // there (the browser's page sends such a copy when a game has ended,
+  // while the run goes on). `taken` gets it at that intake; an empty copy
+  // when the recording is incomplete or was made without closed copies.
+  void CopyClosedAtNextIntake(std::function<void(std::string copy)> taken);
+
  private:
   class NotingStore;
   void Write(const std::string& line);
@@ -50,6 +62,9 @@ class Recorder : public Journal {
   std::FILE* out_ = nullptr;
   std::unique_ptr<NotingStore> files_;
   std::string error_;
+  std::optional<std::string> written_;  // everything written, when closed copies are made
+  std::function<void(std::string)> copy_taken_;
+  uint64_t step_ = 0;  // the last step boundary
   size_t lines_ = 0, bytes_ = 0, events_ = 0, file_lines_ = 0;
 };
 

@@ -321,9 +321,7 @@ class Reader {
 
   std::string GameVersionField(std::string_view text) {
     bool plain = text.size() <= kMaxGameVersion;
-    for (char c : text)
-      plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '.' || c == '+' || c == '~' || c == '-');
+    for (char c : text) plain = plain && (PlainNameByte(c) || c == '+' || c == '~' || c == '-');
     if (!plain) throw Broken("bad version of the game " + Quoted(text));
     return std::string(text);
   }

@@ -15,7 +15,7 @@
 //                                  recording named the game's version)
 //   game VERSION                   the second line: the version of the game
 //                                  that made the run (ORV_VERSION: at most
-//                                  40 letters, digits and . + ~ -)
+//                                  40 letters, digits and . _ + ~ -)
 //   start TIME CLOCK               the third line: the time of day at start
 //                                  (seconds since midnight, a decimal
 //                                  fraction) and the machine clock at start

@@ -41,6 +41,20 @@ class Replayer::ReplayStore : public FileStore {
     if (DigestOf(bytes) != write.digest)
       replayer_.Diverged("the run writes other contents into " + Printable(name) + " than it did");
     replayer_.written_[name] = bytes;
+    replayer_.written_digests_[name] = write.digest;
+  }
+
+ protected:
+  // A merged save: the recording holds what another copy had saved there,
+  // as a read of the file just before the save, when the recorded run took
+  // anything in; the merge is made again and must come out as saved.
+  std::string SaveMerged(const std::string& name, const std::string& ours,
+                         const std::optional<std::string>& base, const Merge& merge) override {
+    if (!UsableName(name)) Fail(kDiskFull);
+    const std::string* theirs = replayer_.TakenIn(name);
+    const std::string saved = theirs ? merge(base, ours, *theirs) : ours;
+    WriteWhole(name, saved);
+    return saved;
   }
 
  private:
@@ -52,7 +66,7 @@ class Replayer::ReplayStore : public FileStore {
     if (read.missing) Fail(kFileNotFound);
     if (read.bytes) return &*read.bytes;
     if (auto it = replayer_.written_.find(name); it != replayer_.written_.end()) {
-      if (DigestOf(it->second) != read.digest)
+      if (replayer_.written_digests_.at(name) != read.digest)
         replayer_.Diverged("the run reads other contents from " + Printable(name) + " than it did");
       return &it->second;
     }
@@ -167,6 +181,14 @@ const RecordedRead& Replayer::NextRead(const std::string& name) {
     Diverged("the run reads " + Printable(name) + " where it read " + Printable(read.name));
   ++next_read_;
   return read;
+}
+
+const std::string* Replayer::TakenIn(const std::string& name) {
+  if (next_read_ >= recording_.reads.size()) return nullptr;
+  const RecordedRead& read = recording_.reads[next_read_];
+  if (read.name != name || !read.bytes) return nullptr;
+  ++next_read_;
+  return &*read.bytes;
 }
 
 const RecordedWrite& Replayer::NextWrite(const std::string& name) {

@@ -6,7 +6,9 @@
 // Files: a file kept whole in the recording is read from it; a larger one
 // from disk (or from what the replay itself wrote), checked against its
 // recorded hash. Every file the replay writes stays in memory: a replay
-// never changes a file on disk.
+// never changes a file on disk. A merged save (FileStore::MergeSaves) takes
+// what another copy had saved from the recording, so the replay's store
+// must merge that file as the recorded run's did.
 
 #include <map>
 #include <memory>
@@ -55,6 +57,10 @@ class Replayer : public Journal {
   // The run has come past the last input of a recording without its end.
   [[noreturn]] void CutShort() const;
   const RecordedRead& NextRead(const std::string& name);
+  // What another copy had saved in `name` when the recorded run saved it:
+  // the next recorded read when it is of that file, kept whole (a merged
+  // save's read); none when the run took nothing in.
+  const std::string* TakenIn(const std::string& name);
   const RecordedWrite& NextWrite(const std::string& name);
   std::string InputsLeft() const;
 
@@ -63,6 +69,9 @@ class Replayer : public Journal {
   uint64_t step_ = 0;
   bool finished_ = false;
   std::map<std::string, std::string> written_;
+  // Their digests, checked when the replay reads them back: a background
+  // is read back after every explosion.
+  std::map<std::string, FileDigest> written_digests_;
   std::unique_ptr<ReplayStore> files_;
 };
 

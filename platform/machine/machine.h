@@ -108,6 +108,12 @@ class Machine {
   void ReadItem(int channel, std::string& value);
   void WriteItem(int channel, int16_t value);
   void WriteItem(int channel, float value);
+  // The last file closed for writing was saved merged with what another
+  // copy of the game saved there meanwhile (FileStore::MergeSaves), so that
+  // it holds more than was written. A question about that close, not an
+  // operation: no step boundary and no cost, so that a run that merges
+  // nothing goes step for step as before.
+  bool LastSaveMerged() const { return files_.last_save_merged(); }
 
   // ---- The program's end and its error trap ----
   // Closes the files, stops the sound and throws ProgramEnd.

@@ -45,6 +45,19 @@ std::optional<std::string> EncodePng(const RgbImage& image) {
   return bytes;
 }
 
+bool IsScreenshotName(std::string_view name) {
+  constexpr std::string_view kStart = "orvantis-", kEnd = ".png";
+  if (!name.starts_with(kStart) || !name.ends_with(kEnd)) return false;
+  const std::string_view digits = name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+  if (digits.empty() || digits.size() > 5) return false;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number >= 1 && ScreenshotPath("", number).string() == name;
+}
+
 std::filesystem::path NextScreenshotPath(const std::filesystem::path& directory) {
   for (int number = 1; number <= kLastNumber; ++number) {
     std::filesystem::path path = ScreenshotPath(directory, number);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/display/render.h"
 
@@ -15,6 +16,9 @@ class FileStore;
 
 // An RGB image as the bytes of a PNG file; none for a malformed image.
 std::optional<std::string> EncodePng(const RgbImage& image);
+
+// A name that a screenshot is saved by: orvantis-001.png to orvantis-99999.png.
+bool IsScreenshotName(std::string_view name);
 
 // The name of the next screenshot in `directory`: the lowest number from
 // 001 on that nothing there has yet (no file, no directory, no link).

@@ -9,6 +9,7 @@
 
 #include "platform/core/errors.h"
 #include "platform/files/file_store.h"
+#include "platform/files/game_folders.h"
 #include "platform/sdl/settings.h"
 
 namespace orv {
@@ -140,8 +141,8 @@ std::filesystem::path DefaultSettingsPath() {
   if (config && std::filesystem::path(config).is_absolute()) {
     base = config;
   } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return {};
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
     base = std::filesystem::path(home) / ".config";
   }
   return base / "orvantis" / "orvantis.ini";

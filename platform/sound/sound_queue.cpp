@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/sound/sound.h"
 
@@ -36,6 +37,18 @@ void SpeakerFeed::Clear() {
   std::lock_guard lock(mutex_);
   items_.clear();
   position_ = 0;
+  cleared_ = true;
+}
+
+bool SpeakerFeed::Forward(std::vector<double>& entries) {
+  std::lock_guard lock(mutex_);
+  for (const Item& item : items_) {
+    entries.push_back(item.frequency);
+    entries.push_back(item.ticks);
+  }
+  items_.clear();
+  position_ = 0;
+  return std::exchange(cleared_, false);
 }
 
 size_t SpeakerFeed::size() {

@@ -34,6 +34,10 @@ std::string Described(const Options& o) {
   if (o.headless) add("headless");
   if (!o.output.empty()) add("output " + o.output);
   if (o.verdict) add("verdict");
+  if (o.runs) add("runs");
+  if (!o.submit.empty()) add("submit " + o.submit);
+  if (!o.name.empty()) add("name " + o.name);
+  if (!o.server.empty()) add("server " + o.server);
   if (o.version) add("version");
   if (o.help) add("help");
   return out;
@@ -66,6 +70,13 @@ const Accepted kAccepted[] = {
     {{"--replay", "a.rec", "--headless"}, "replay a.rec, headless"},
     {{"--headless", "--output", "out", "--replay", "a.rec"}, "replay a.rec, headless, output out"},
     {{"--replay", "a.rec", "--headless", "--verdict"}, "replay a.rec, headless, verdict"},
+    {{"--runs"}, "runs"},
+    {{"--runs", "--data", "d"}, "data d, runs"},
+    {{"--submit", "a.rec", "--name", "ACE"}, "submit a.rec, name ACE"},
+    {{"--name", "Two words", "--submit", "a.rec", "--server", "https://hall.example.org/"},
+     "submit a.rec, name Two words, server https://hall.example.org/"},
+    {{"--submit", "a.rec", "--name", "ACE", "--server", "http://127.0.0.1:8080"},
+     "submit a.rec, name ACE, server http://127.0.0.1:8080"},
     {{"--version"}, "version"},
     {{"--help"}, "help"},
     {{"-h"}, "help"},
@@ -131,6 +142,26 @@ const Refused kRefused[] = {
     {{"--replay", "a.rec", "--verdict"}, "--verdict needs --replay and --headless"},
     {{"--replay", "a.rec", "--headless", "--verdict", "--output", "out"},
      "--verdict writes no files: no --output"},
+    {{"--runs", "--record", "a.rec"}, "--runs lists the kept runs: no --record, --replay or --submit with it"},
+    {{"--replay", "a.rec", "--runs"}, "--runs lists the kept runs: no --record, --replay or --submit with it"},
+    {{"--runs", "--submit", "a.rec", "--name", "A"},
+     "--runs lists the kept runs: no --record, --replay or --submit with it"},
+    {{"--submit"}, "--submit needs a file name"},
+    {{"--submit", ""}, "--submit needs a file name"},
+    {{"--name"}, "--name needs a name"},
+    {{"--server"}, "--server needs an address"},
+    {{"--submit", "a.rec"}, "--submit needs --name NAME"},
+    {{"--submit", "a.rec", "--name", ""}, "--name needs a name"},
+    {{"--name", "ACE"}, "--name needs --submit"},
+    {{"--server", "http://h"}, "--server needs --submit"},
+    {{"--submit", "a.rec", "--name", "A", "--record", "b.rec"}, "--submit sends a run: no --record or --replay with it"},
+    {{"--submit", "a.rec", "--name", "A", "--replay", "b.rec"}, "--submit sends a run: no --record or --replay with it"},
+    {{"--submit", "a.rec", "--name", "A", "--server", "hall.example.org"},
+     "--server takes the address of a server: http://HOST[:PORT] or https://HOST[:PORT]"},
+    {{"--submit", "a.rec", "--name", "A", "--server", "http://"},
+     "--server takes the address of a server: http://HOST[:PORT] or https://HOST[:PORT]"},
+    {{"--submit", "a.rec", "--name", "A", "--server", "ftp://hall.example.org"},
+     "--server takes the address of a server: http://HOST[:PORT] or https://HOST[:PORT]"},
     // The first fault found is the one told.
     {{"--scale", "0", "--bogus"}, "--scale takes a number from 1 to 16"},
     {{"--bogus", "--scale", "0"}, "unknown option --bogus"},

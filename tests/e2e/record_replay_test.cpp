@@ -31,17 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `body` with `dir` as the working directory.
-template <typename Body>
-auto InDirectory(const fs::path& dir, Body body) {
-  struct Back {
-    fs::path previous = fs::current_path();
-    ~Back() { fs::current_path(previous); }
-  } back;
-  fs::current_path(dir);
-  return body();
-}
-
 // The whole program, with the state kept past its end.
 struct ProgramRun {
   std::unique_ptr<SharedState> state;

@@ -19,6 +19,7 @@
 #include "platform/journal/recording.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/recorded_run.h"
 #include "tests/support/scripted_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,35 +27,6 @@ namespace orv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Two games: the first with moves, shots and a bomb, ended with Esc, its
-// score entered as "ACE"; the second with two bombs, its score entered
-// with a name of a quote, a backslash, blanks and a letter of code page
-// 437 beyond ASCII (e acute, 130); then quit and the credits.
-void ScriptTwoGames(HeadlessHost& host) {
-  host.PressAt(4 * kSecond, keys::Space);  // skips the intro
-  host.Press(keys::Enter);                 // play
-  host.Press(keys::Space);                 // closes "You have 3 lives"
-  host.PressAfter(1500 * kMillisecond, keys::Left, 300 * kMillisecond);
-  host.PressAfter(200 * kMillisecond, keys::LeftCtrl);
-  host.PressAfter(kSecond, keys::LeftAlt);  // a bomb
-  host.PressAfter(2 * kSecond, keys::LeftCtrl);
-  host.PressAfter(2 * kSecond, keys::Esc);
-  host.Type("ACE");
-  host.Press(keys::Enter);
-  host.Press(keys::Enter);  // play again
-  host.Press(keys::Space);
-  host.PressAfter(kSecond, keys::LeftAlt);
-  host.PressAfter(3 * kSecond, keys::LeftAlt);
-  host.PressAfter(3 * kSecond, keys::Esc);
-  host.Type("Q\"\\ ");
-  host.Press(ScriptKey{0x12, false, 130});  // the E key, as a keyboard with accents gives it
-  host.Type("  ");
-  host.Press(keys::Enter);
-  host.Press(keys::Up);  // quit
-  host.Press(keys::Enter);
-  host.Press(keys::Space);  // after the credits
-}
 
 struct Command {
   int status;
@@ -74,19 +46,7 @@ class VerdictTest : public ::testing::Test {
 
   // Records the run of `script` played in the player's folder.
   std::string Record(const std::function<void(HeadlessHost&)>& script) {
-    const fs::path previous = fs::current_path();
-    fs::current_path(played_.path());
-    {
-      HeadlessHost host;
-      script(host);
-      Recorder recorder(recording_.string());
-      Machine machine(host, &recorder);
-      SharedState state(machine);
-      host.Run(machine, [&] { RunProgram(state); }, 600 * kSecond);
-      EXPECT_TRUE(host.ScriptDone());
-      EXPECT_EQ(recorder.error(), "");
-    }
-    fs::current_path(previous);
+    RecordRunOf(script, played_.path(), recording_);
     return played_.Read(recording_.filename());
   }
 
@@ -155,7 +115,8 @@ HostEvent Closed() {
 }
 
 TEST_F(VerdictTest, ARunEndsAsTheProgramWentOnItsEndTheWindowClosedOrTheErrorScreen) {
-  const std::string game = "{\"score\": 0, \"level\": 1, \"kills\": 0, \"bombs\": 0, \"seconds\": 2.4";
+  const std::string game =
+      "{\"score\": 0, \"level\": 1, \"kills\": 0, \"bombs\": 0, \"seconds\": 2.4";
   struct Case {
     const char* what;
     std::function<void()> prepare;  // the player's folder before the run
@@ -178,8 +139,9 @@ TEST_F(VerdictTest, ARunEndsAsTheProgramWentOnItsEndTheWindowClosedOrTheErrorScr
     played_.Remove("highscre.dat");
     played_.Write("highscre.dat", BlankHighScores());
     c.prepare();
-    const Command verdict =
-        Verdict(Record([&](HeadlessHost& host) { ScriptAGameThen(host, c.enters, [&] { c.then(host); }); }));
+    const Command verdict = Verdict(Record([&](HeadlessHost& host) {
+      ScriptAGameThen(host, c.enters, [&] { c.then(host); });
+    }));
     EXPECT_EQ(verdict.status, 0) << verdict.err;
     EXPECT_EQ(verdict.out, "{\"format\": 3, \"game\": \"" + std::string(GameVersion()) +
                                "\", \"games\": [" + c.games + "], " + c.ended + "}\n");
@@ -231,7 +193,8 @@ TEST_F(VerdictTest, ARunIsRefusedWithItsReasonWhenItIsNotOneOfThisBuildsGame) {
       {"no recording at all", "GIF89a",
        "the recording is broken: this is not an Orvantis recording"},
       {"a file that the game does not read",
-       WithLine(run, "read loading.ary", "read extra.dat missing\n" + LineOf(run, "read loading.ary")),
+       WithLine(run, "read loading.ary",
+                "read extra.dat missing\n" + LineOf(run, "read loading.ary")),
        "the run read a file extra.dat that this build does not ship"},
   };
   for (const Case& c : cases) {
@@ -244,7 +207,8 @@ TEST_F(VerdictTest, ARunOnOtherDataFilesIsRefusedButThePlayersOwnFilesMayDiffer)
   // The run of a hall of fame of the player's own (blank), which reads its
   // background as its game wrote it, counts.
   ASSERT_NE(played_.Read("highscre.dat"), data_.Read("highscre.dat"));
-  const Command own = Verdict(Record([](HeadlessHost& host) { ScriptAGameWithAName(host, "ACE"); }));
+  const Command own =
+      Verdict(Record([](HeadlessHost& host) { ScriptAGameWithAName(host, "ACE"); }));
   EXPECT_EQ(own.status, 0) << own.err;
   EXPECT_NE(own.out.find("\"name\": \"ACE\""), std::string::npos) << own.out;
 
@@ -254,7 +218,8 @@ TEST_F(VerdictTest, ARunOnOtherDataFilesIsRefusedButThePlayersOwnFilesMayDiffer)
     std::string reason;
   };
   const Case cases[] = {
-      {"ships.ary", "3840", "3841", "the run read a ships.ary that is not the one this build ships"},
+      {"ships.ary", "3840", "3841",
+       "the run read a ships.ary that is not the one this build ships"},
       {"setup.dat", "128", "100", "the run read a setup.dat that is not the one this build ships"},
       // The intro's first picture: the run ends on the error screen (53).
       {"tamvelin.gra", "", "", "the run did not find the tamvelin.gra that this build ships"},

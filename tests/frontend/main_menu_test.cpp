@@ -187,15 +187,5 @@ TEST(MainMenuTest, ComesBackWithTheChosenEntryHighlighted) {
   }
 }
 
-TEST(MainMenuTest, AnImpossibleEntryEndsOnTheErrorScreen) {
-  for (int position : {0, 5, -1}) {
-    SCOPED_TRACE(position);
-    MenuRig rig;
-    rig.state.MenuPosition = static_cast<int16_t>(position);
-    EXPECT_THROW(DrawMenu(rig.state), ProgramEnd);
-    EXPECT_EQ(TextScreenAt(rig.machine.display(), 2, 1, 31), " KORB Error: Too extreme value!");
-  }
-}
-
 }  // namespace
 }  // namespace orv

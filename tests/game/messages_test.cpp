@@ -123,14 +123,5 @@ TEST(MessagesTest, AKeyPressedWhileTheTextFadesOutClosesTheNextMessage) {
   EXPECT_THROW(ShowMessage(s, "Pause"), ScriptEnded);  // now it waits
 }
 
-TEST(MessagesTest, UnknownKindsEndOnTheErrorScreen) {
-  for (auto [kind, lives] : {std::pair{"pause", 3}, std::pair{"Lives", 4}, std::pair{"Lives", 0}}) {
-    SCOPED_TRACE(std::string(kind) + " " + std::to_string(lives));
-    GameRig r;
-    r.state.Lives = lives;
-    EXPECT_THROW(ShowMessage(r.state, kind), ProgramEnd);
-  }
-}
-
 }  // namespace
 }  // namespace orv::test

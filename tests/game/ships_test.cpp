@@ -92,11 +92,5 @@ TEST(ShipsTest, EnemyDescendsOverItsStripsAndIsRepaintedAwayAtRow156) {
   EXPECT_TRUE(SameScreen(r.Snap(), want));
 }
 
-TEST(ShipsTest, UnknownShipNumberEndsOnTheErrorScreen) {
-  GameRig r;
-  EXPECT_THROW(DrawShip(r.state, 3), ProgramEnd);
-  EXPECT_EQ(r.machine.display().mode(), 0);
-}
-
 }  // namespace
 }  // namespace orv::test

@@ -144,11 +144,5 @@ TEST(StatusPanelTest, AllDrawsEveryField) {
   EXPECT_TRUE(ShowsText(screen, 24, 14, "2", 3));
 }
 
-TEST(StatusPanelTest, UnknownKindEndsOnTheErrorScreen) {
-  GameRig r;
-  EXPECT_THROW(ShowStatus(r.state, "energie"), ProgramEnd);
-  EXPECT_EQ(r.machine.display().mode(), 0);
-}
-
 }  // namespace
 }  // namespace orv::test

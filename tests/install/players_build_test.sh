@@ -2,9 +2,9 @@
 # A player's build, made by ./play's own build step (orv_build_game of
 # scripts/bootstrap.sh), of a copy of the sources in a temporary folder: it
 # configures and builds without the tests, the benchmarks or what they
-# need (BUILD_TESTING off), and makes the game and its data. The browser
-# build (scripts/web.sh) after it leaves it a player's build, which ./play
-# builds again. A hall of fame that a game wrote into its game folder then
+# need (BUILD_TESTING off), and makes the game and its data. The Debian
+# package (scripts/package.sh) and the browser build (scripts/web.sh)
+# after it leave it a player's build, which ./play builds again. A hall of fame that a game wrote into its game folder then
 # survives rebuilds after the assets changed, also a changed shipped hall
 # of fame, while the other data files follow their sources. Nothing is
 # installed (ORV_NO_INSTALL=1).
@@ -44,6 +44,11 @@ players_build "./play"
 while read -r name; do
   cmp -s "$build/data/$name" "$build/game/$name" || fail "game/$name is not the shipped one"
 done <"$build/data-files.txt"
+
+# The Debian package from the player's build, which stays one.
+(cd "$work/src" && scripts/package.sh) >"$work/package.log" 2>&1 || { tail -30 "$work/package.log" >&2; fail "scripts/package.sh"; }
+ls "$build"/orvantis_*.deb >/dev/null 2>&1 || fail "scripts/package.sh made no package in build/"
+players_build "scripts/package.sh"
 
 # The browser build after ./play, where Emscripten is installed: it takes
 # the data and the font maker from the player's build as it is.

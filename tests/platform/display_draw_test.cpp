@@ -1,3 +1,6 @@
+// The display's drawing: circles, lines, boxes and the viewport, clipped as the
+// screen's were, and what the wipes cost.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The display's images: GetImage and PutImage with their layout, their actions and their errors.
+
 #include <gtest/gtest.h>
 
 #include <functional>

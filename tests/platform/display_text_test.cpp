@@ -1,3 +1,5 @@
+// The text screen and text on the graphics screen: printing, wrapping, scrolling, colours, numbers.
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -383,7 +383,10 @@ TEST(UnfinishedWritesTest, TheNextStartRemovesWhatKilledSavesLeft) {
   const int locked = open(("orvantis-001.png.orvantis-" + gone + "-1.tmp").c_str(), O_RDONLY);
   ASSERT_EQ(flock(locked, LOCK_EX), 0);
 
-  const std::vector<std::string> removed = FileStore::RemoveUnfinishedWrites(".");
+  const std::vector<std::string> removed =
+      FileStore::RemoveUnfinishedWrites(".", [](std::string_view target) {
+        return target == "highscre.dat" || target == "gameback.gra" || target == "orvantis-001.png";
+      });
   close(locked);
   EXPECT_EQ(removed, (std::vector<std::string>{"gameback.gra.orvantis-" + gone + "-3.tmp", left[0]}));
   for (const std::string& name : removed) EXPECT_FALSE(dir.Exists(name)) << name;

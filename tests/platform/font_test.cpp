@@ -1,3 +1,5 @@
+// The machine's two fonts: a glyph of its own for every code page 437 character.
+
 #include <gtest/gtest.h>
 
 #include <cstring>

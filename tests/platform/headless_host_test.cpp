@@ -115,7 +115,7 @@ TEST(HeadlessScriptTest, TheClockStopsAtTheTimeLimit) {
 }
 
 // Each way a run can end, with a body that ends that way.
-TEST(HeadlessRunTest, SaysHowTheRunEnded) {
+TEST(HeadlessHostRunTest, SaysHowTheRunEnded) {
   struct Case {
     const char* name;
     std::function<void(HeadlessHost&)> script;
@@ -145,7 +145,7 @@ TEST(HeadlessRunTest, SaysHowTheRunEnded) {
   }
 }
 
-TEST(HeadlessRunTest, KeepsTheFramesItWasShown) {
+TEST(HeadlessHostRunTest, KeepsTheFramesItWasShown) {
   HeadlessHost host;
   Machine machine(host);
   host.RecordFrames(true);

@@ -1,3 +1,5 @@
+// The machine's random generator, its clock, and its sleeps in loops that poll and in paced ones.
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,6 +106,22 @@ TEST(TimerTest, ReadsTheTimeOfDayOfItsTickInWholeHundredths) {
       ++tick;
     }
     EXPECT_EQ(reading, r.value);
+  }
+}
+
+// An observer's reading is what Timer gives at that moment, and it is no
+// operation: no step boundary, no time spent, so a run observed goes as
+// one that is not.
+TEST(TimerTest, ATimerReadingIsTheTimersValueAndNoOperation) {
+  for (const Reading& r : kReadingsOfTheDay) {
+    SCOPED_TRACE(r.time);
+    Rig rig((static_cast<double>(r.tick) + 0.5) * kClockTickSeconds);
+    const uint64_t steps = rig.machine.boundaries();
+    const Nanos clock = rig.machine.clock();
+    EXPECT_EQ(rig.machine.TimerReading(), r.value);
+    EXPECT_EQ(rig.machine.boundaries(), steps);
+    EXPECT_EQ(rig.machine.clock(), clock);
+    EXPECT_EQ(rig.machine.Timer(), r.value);
   }
 }
 

@@ -1,3 +1,5 @@
+// Numbers printed as the machine prints them, a table of values and their text.
+
 #include <gtest/gtest.h>
 
 #include "platform/display/display.h"

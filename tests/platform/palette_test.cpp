@@ -1,3 +1,5 @@
+// The default palette of the graphics screen: the text colours, the greys and the hue wheels.
+
 #include <gtest/gtest.h>
 
 #include "platform/display/display.h"

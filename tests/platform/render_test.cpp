@@ -1,15 +1,13 @@
+// The screen rendered as the player sees it: the palette's colours, the text
+// cells, the blink. (Its PNG files are read back in CaptureTest.)
+
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <array>
-#include <cstdio>
-#include <string>
 
 #include "platform/display/display.h"
 #include "platform/display/font.h"
 #include "platform/display/render.h"
-#include "tests/support/captures.h"
 
 namespace orv {
 namespace {
@@ -102,25 +100,6 @@ TEST(RenderTest, BlinkingCharactersAndTheCursorFollowThePhase) {
   EXPECT_EQ(At(on, 3, 4 * 16 + 14), grey);  // the cursor in the cell's colour 7
   EXPECT_EQ(At(on, 3, 4 * 16 + 13), black);
   EXPECT_EQ(At(off, 3, 4 * 16 + 14), black);
-}
-
-TEST(RenderTest, WritesAPngThatReadsBack) {
-  Display d;
-  d.SetScreenMode(13);
-  d.FillBox(10, 10, 20, 20, 12);
-  const RgbImage image = RenderScreen(d);
-  const std::string path = "/tmp/orv-render-" + std::to_string(getpid()) + ".png";
-  ASSERT_TRUE(WritePng(path, image));
-  png_image read{};
-  read.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&read, path.c_str()));
-  read.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(read));
-  ASSERT_TRUE(png_image_finish_read(&read, nullptr, rgb.data(), 0, nullptr));
-  std::remove(path.c_str());
-  EXPECT_EQ(read.width, 320u);
-  EXPECT_EQ(rgb, image.rgb);
-  EXPECT_FALSE(WritePng("/no/such/dir/x.png", image));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// Screen files saved and loaded, and files replaced in one step and read up to a limit.
+
 #include <gtest/gtest.h>
 
 #include <filesystem>

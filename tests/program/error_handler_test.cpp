@@ -1,8 +1,12 @@
-// The error screen: title bar, message, colours, cursor, and the end.
+// The error screen: title bar, message, colours, cursor, and the end; every
+// routine that meets a kind it does not know ends there.
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "frontend/frontend.h"
+#include "game/game.h"
 #include "platform/journal/journal.h"
 #include "tests/program/fixture.h"
 #include "tests/support/run.h"
@@ -61,6 +65,49 @@ INSTANTIATE_TEST_SUITE_P(
                       // Any kind but "Case else" reports the run-time error.
                       ErrorCase{"OtherKind", "case else", 62, " Regular error: Error number 62 "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every routine that meets a kind, a number or an entry it does not know
+// calls ErrorHandler with "Case else": the program ends on the error
+// screen with its own message, once the resources are loaded as in a run.
+TEST(UnknownKindTest, EachRoutineEndsOnTheErrorScreenWithTheMessageOfAnUnknownKind) {
+  const struct {
+    const char* call;
+    std::function<void(SharedState&)> run;
+  } cases[] = {
+      {"ScreenEffect(line)", [](SharedState& s) { ScreenEffect(s, "line", 0); }},
+      {"ScreenEffect(circle1)", [](SharedState& s) { ScreenEffect(s, "circle1", 0); }},
+      {"ScreenEffect(Circle3)", [](SharedState& s) { ScreenEffect(s, "Circle3", 0); }},
+      {"ScreenEffect()", [](SharedState& s) { ScreenEffect(s, "", 0); }},
+      {"DrawShip(3)", [](SharedState& s) { DrawShip(s, 3); }},
+      {"DrawShip(-1)", [](SharedState& s) { DrawShip(s, -1); }},
+      {"ShowStatus(energie)", [](SharedState& s) { ShowStatus(s, "energie"); }},
+      {"ShowMessage(pause)", [](SharedState& s) { ShowMessage(s, "pause"); }},
+      {"ShowMessage(Lives) with 4 lives", [](SharedState& s) { s.Lives = 4; ShowMessage(s, "Lives"); }},
+      {"ShowMessage(Lives) with none", [](SharedState& s) { s.Lives = 0; ShowMessage(s, "Lives"); }},
+      {"SoundEffect(explode)", [](SharedState& s) { SoundEffect(s, "explode"); }},
+      {"SoundEffect(Case else)", [](SharedState& s) { SoundEffect(s, "Case else"); }},
+      {"HallOfFame(check)", [](SharedState& s) { HallOfFame(s, "check"); }},
+      {"HallOfFame(Show )", [](SharedState& s) { HallOfFame(s, "Show "); }},
+      {"DrawMenu at entry 0", [](SharedState& s) { s.MenuPosition = 0; DrawMenu(s); }},
+      {"DrawMenu at entry 5", [](SharedState& s) { s.MenuPosition = 5; DrawMenu(s); }},
+      {"DrawMenu at entry -1", [](SharedState& s) { s.MenuPosition = -1; DrawMenu(s); }},
+  };
+  const std::string title = std::string(28, ' ') + "Tamvelin Errorhandler 1.0" + std::string(27, ' ');
+  const std::string message = " KORB Error: Too extreme value!";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    TempDir dir;
+    WriteAllResources(dir);
+    Rig rig;
+    LoadResources(rig.state);
+    GraphicsScreen(rig.machine);
+    EXPECT_THROW(c.run(rig.state), ProgramEnd);
+    const Display& d = rig.machine.display();
+    EXPECT_EQ(d.mode(), 0);
+    EXPECT_EQ(TextAt(d, 1, 1, 80), title);
+    EXPECT_EQ(TextAt(d, 2, 1, 80), message + std::string(80 - message.size(), ' '));
+  }
+}
 
 TEST(ErrorTrapTest, MissingLoadingPictureEndsOnTheErrorScreenWith53) {
   TempDir dir;

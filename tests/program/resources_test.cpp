@@ -223,9 +223,9 @@ struct KeyCase {
   int slot;  // the slot whose handler runs; 0: none, the key reaches the buffer
 };
 
-class KeySlotTest : public ::testing::TestWithParam<KeyCase> {};
+class GameKeySlotTest : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(KeySlotTest, SlotsMatchTheirKeysOnceSwitchedOn) {
+TEST_P(GameKeySlotTest, SlotsMatchTheirKeysOnceSwitchedOn) {
   const KeyCase& c = GetParam();
   TempDir dir;
   WriteAllResources(dir);
@@ -249,7 +249,7 @@ const ScriptKey kKeypadUp{scan::kUp, false, std::nullopt};
 const ScriptKey kKeypadRight{scan::kRight, false, std::nullopt};
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeySlotTest,
+    Keys, GameKeySlotTest,
     ::testing::Values(KeyCase{"Up", "128", keys::Up, 15},
                       KeyCase{"Down", "128", keys::Down, 16},
                       KeyCase{"Left", "128", keys::Left, 17},

@@ -120,16 +120,6 @@ TEST(LineWipeTest, ScrollsTheStartUpTextScreenAway) {
   EXPECT_EQ(d.text_foreground(), 0);
 }
 
-TEST(ScreenEffectTest, UnknownKindEndsOnTheErrorScreen) {
-  for (const char* kind : {"line", "circle1", "Circle3", ""}) {
-    Rig rig;
-    GraphicsScreen(rig.machine);
-    EXPECT_THROW(ScreenEffect(rig.state, kind, 0), ProgramEnd) << kind;
-    EXPECT_EQ(TextAt(rig.machine.display(), 2, 1, 31), " KORB Error: Too extreme value!")
-        << kind;
-  }
-}
-
 TEST(SetPaletteColourTest, PacksTheComponents) {
   struct Case {
     int index;

@@ -18,6 +18,7 @@
 #include "tests/sdl/sdl_rig.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
+#include "tests/support/temp_dir.h"
 
 namespace orv {
 namespace {
@@ -87,17 +88,6 @@ struct ProgramRun {
     RunProgram(*state);
   }
 };
-
-// Runs `body` with `dir` as the working directory.
-template <typename Body>
-auto InDirectory(const fs::path& dir, Body body) {
-  struct Back {
-    fs::path previous = fs::current_path();
-    ~Back() { fs::current_path(previous); }
-  } back;
-  fs::current_path(dir);
-  return body();
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh temporary directory that is the working directory while it lives,
-// with the few file operations the tests need in it.
+// with the few file operations the tests need in it; and a run of code in
+// another working directory.
 
 #include <stdlib.h>
 
@@ -14,6 +15,18 @@
 #include "tests/support/shipped_files.h"
 
 namespace orv {
+
+// Runs `body` with `dir` as the working directory, and goes back to the
+// one before however it ends.
+template <typename Body>
+auto InDirectory(const std::filesystem::path& dir, Body body) {
+  struct Back {
+    std::filesystem::path previous = std::filesystem::current_path();
+    ~Back() { std::filesystem::current_path(previous); }
+  } back;
+  std::filesystem::current_path(dir);
+  return body();
+}
 
 class TempDir {
  public:

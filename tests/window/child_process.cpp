@@ -1,3 +1,5 @@
+// A program started by a test, with its own folder, environment and output files.
+
 #include "tests/window/child_process.h"
 
 #include <fcntl.h>

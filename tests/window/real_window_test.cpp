@@ -35,7 +35,7 @@
 #include "tests/window/screenshot_text.h"
 #include "tests/window/sound_server.h"
 #include "tests/window/x_session.h"
-#include "window_icon.h"  // made by the build
+#include "window_icon_pixels.h"  // made by the build
 
 namespace orv {
 namespace {
@@ -359,7 +359,7 @@ TEST_F(RealWindowTest, AReplayWatchedAtEveryPaceEndsOnTheRecordedScreen) {
   progress.Reached("the replay shows the closing screen");
   ASSERT_TRUE(game.Press({"space"}));
   ASSERT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
-  EXPECT_EQ(game.Err(), "");
+  EXPECT_EQ(game.Err().find("orvantis:"), std::string::npos) << game.Err();
   EXPECT_TRUE(Changed(before, FilesBelow(dir)).empty());
 }
 

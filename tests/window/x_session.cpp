@@ -1,3 +1,5 @@
+// The test's own X server, its window manager when asked for, and the key presser.
+
 #include "tests/window/x_session.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The game's icon, painted: the interceptor on a rounded square of deep space.
+
 #include "tools/artgen/icon.h"
 
 #include <algorithm>

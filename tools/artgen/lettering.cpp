@@ -1,3 +1,5 @@
+// The game's own lettering, drawn as strokes and rendered from its distance field.
+
 #include "tools/artgen/lettering.h"
 
 #include <algorithm>

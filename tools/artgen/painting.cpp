@@ -1,3 +1,5 @@
+// The painting routines the pictures are made of: stars, nebulae, planets, glows, lettering.
+
 #include "tools/artgen/painting.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// Previews of how the art looks in the game, for the artist's eye.
+
 #include "tools/artgen/previews.h"
 
 #include <array>

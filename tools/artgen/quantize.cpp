@@ -1,3 +1,5 @@
+// A painted picture reduced to palette indices by an ordered dither of two colours.
+
 #include "tools/artgen/quantize.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The game's pictures, each painted from scratch.
+
 #include "tools/artgen/scenes.h"
 
 #include <cmath>

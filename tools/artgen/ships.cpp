@@ -1,3 +1,5 @@
+// The three ships, drawn pixel by pixel.
+
 #include "tools/artgen/ships.h"
 
 #include <stdexcept>

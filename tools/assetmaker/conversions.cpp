@@ -1,3 +1,5 @@
+// PNG <-> game file conversions for the asset maker and artconv.
+
 #include "tools/assetmaker/conversions.h"
 
 namespace orv::assets {

@@ -1,3 +1,5 @@
+// The colours the game's pictures are seen in: the VGA defaults and the loading screen's red ramp.
+
 #include "tools/assetmaker/game_palette.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The desktop's icons and the window's icon, made from the icon picture.
+
 #include "tools/assetmaker/icons.h"
 
 #include <png.h>

@@ -1,3 +1,5 @@
+// The game's picture formats: image arrays, sprite-array files and screen files.
+
 #include "tools/assetmaker/image_files.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Indexed PNG pictures, read and written with their palette indices as they are.
+
 #include "tools/assetmaker/indexed_png.h"
 
 #include <png.h>

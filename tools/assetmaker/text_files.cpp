@@ -1,3 +1,5 @@
+// The game's text files, made from their UTF-8 sources in code page 437.
+
 #include "tools/assetmaker/text_files.h"
 
 #include <sstream>

@@ -1,3 +1,5 @@
+// Console fonts in the PSF1 and PSF2 formats, gzip-compressed or not, with their Unicode tables.
+
 #include "psf.h"
 
 #include <zlib.h>

@@ -1,3 +1,5 @@
+// The usage text read from its source and written as --help and as the manual page.
+
 #include "tools/usagegen/usage_text.h"
 
 #include <cctype>

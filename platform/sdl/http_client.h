@@ -1,0 +1,38 @@
+#pragma once
+// HTTP requests of the desktop's host side (sending a run to the world hall
+// of fame), through Debian's libcurl: http:// and https:// only, TLS with
+// the system's certificates, no redirects followed, a time limit on the
+// connection and on the whole request. What went wrong without an answer
+// is said in words, never as libcurl's own message.
+
+#include <string>
+
+namespace orv {
+
+struct HttpRequest {
+  std::string method = "GET";  // GET or POST
+  std::string url;
+  std::string body;            // sent with POST
+  std::string content_type = "application/octet-stream";
+  int connect_seconds = 10;    // to make the connection
+  int total_seconds = 30;      // for the whole request, the answer read
+};
+
+struct HttpAnswer {
+  int status = 0;        // the answer's status; 0 when none came
+  std::string body;
+  std::string failure;   // when none came: why, in words
+};
+
+// Sends the request and waits for its answer (or the time limit).
+HttpAnswer SendHttp(const HttpRequest& request);
+
+// `reference` (an absolute address, or a path such as "/play/?watch=3")
+// resolved against the absolute address `base`; empty when either is not
+// an address.
+std::string ResolveUrl(const std::string& base, const std::string& reference);
+
+// `text` with every byte that may not stand in a query's value as %XX.
+std::string EscapeForQuery(const std::string& text);
+
+}  // namespace orv

@@ -1,0 +1,133 @@
+// The command line of orvantis-server (server_options.h).
+
+#include "server/server_options.h"
+
+#include <cstdlib>
+
+#include "server/names.h"
+
+namespace orv::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "HOST:PORT", "[V6]:PORT".
+bool ParseListen(const std::string& text, std::string& host, int& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  if (host.front() == '[') {
+    if (host.size() < 3 || host.back() != ']') return false;
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return false;
+  }
+  const std::optional<int64_t> number = ParseCount(std::string_view(text).substr(colon + 1), 65535);
+  if (!number) return false;
+  port = static_cast<int>(*number);
+  return true;
+}
+
+}  // namespace
+
+const char* ServerUsage() {
+  return "Usage: orvantis-server [OPTION...]\n"
+         "       orvantis-server remove ID [--state DIR | --database URL]\n"
+         "The world hall of fame of Orvantis: runs sent over HTTP, verified by\n"
+         "replaying them with the game, and ranked.\n"
+         "\n"
+         "  --listen ADDR:PORT   the address to answer on (default 127.0.0.1:8080;\n"
+         "                       port 0 takes a free one; [ADDR]:PORT for IPv6)\n"
+         "  --state DIR          the server's folder: its SQLite database and the\n"
+         "                       verdicts' scratch folders (default\n"
+         "                       $XDG_STATE_HOME/orvantis-server, else\n"
+         "                       ~/.local/state/orvantis-server)\n"
+         "  --database URL       keep the runs in PostgreSQL (postgresql://...)\n"
+         "                       instead of SQLite in the state folder\n"
+         "  --site DIR           serve the browser build in DIR under /play/\n"
+         "  --game PATH          the game whose verdict is asked (default the\n"
+         "                       orvantis beside this program)\n"
+         "  --allow-origin ORIGIN  let pages of ORIGIN call the interface\n"
+         "  --help               this text\n"
+         "  --version            the version\n"
+         "\n"
+         "remove ID takes run ID out of the store, recording and all.\n";
+}
+
+fs::path DefaultStateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') return fs::path(state) / "orvantis-server";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/") / ".local/state/orvantis-server";
+}
+
+fs::path DefaultGame() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return (error ? fs::path(".") : self.parent_path()) / "orvantis";
+}
+
+bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& options, std::string& error) {
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "remove") {
+    const std::optional<int64_t> id =
+        argc > 2 ? ParseCount(argv[2], int64_t{1} << 62) : std::nullopt;
+    if (!id) {
+      error = "remove needs the number of a run";
+      return false;
+    }
+    options.command = ServerOptions::Command::Remove;
+    options.remove = *id;
+    first = 3;
+  }
+  for (int i = first; i < argc; ++i) {
+    const std::string option = argv[i];
+    auto value = [&](std::string& out, const char* what) {
+      if (i + 1 >= argc || !*argv[i + 1]) {
+        error = option + " needs " + what;
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (option == "--help" || option == "-h") {
+      options.command = ServerOptions::Command::Help;
+    } else if (option == "--version") {
+      options.command = ServerOptions::Command::Version;
+    } else if (option == "--listen") {
+      if (!value(text, "an address and a port")) return false;
+      if (!ParseListen(text, options.host, options.port)) {
+        error = "--listen takes ADDR:PORT (say 127.0.0.1:8080 or [::1]:8080), not " + text;
+        return false;
+      }
+    } else if (option == "--state") {
+      if (!value(text, "a folder")) return false;
+      options.state = text;
+    } else if (option == "--database") {
+      if (!value(options.database, "a URL")) return false;
+    } else if (option == "--site") {
+      if (!value(text, "a folder")) return false;
+      options.site = text;
+    } else if (option == "--game") {
+      if (!value(text, "the path of the game")) return false;
+      options.game = text;
+    } else if (option == "--allow-origin") {
+      if (!value(options.allow_origin, "an origin (say https://example.org)")) return false;
+    } else {
+      error = "unknown option " + option;
+      return false;
+    }
+  }
+  if (options.command == ServerOptions::Command::Remove &&
+      (!options.site.empty() || !options.game.empty() || !options.allow_origin.empty())) {
+    error = "remove takes only --state or --database";
+    return false;
+  }
+  if (options.state.empty()) options.state = DefaultStateFolder();
+  if (options.game.empty()) options.game = DefaultGame();
+  return true;
+}
+
+}  // namespace orv::server
