@@ -42,27 +42,18 @@ orv_say_what_is_needed() {
 To build Orvantis you need:
   - a C++20 compiler (g++ 12 or clang 14 or newer), CMake 3.20 or newer,
     Ninja and pkg-config;
-<<<<<<< HEAD
-  - the development files of SDL2, libpng (and zlib), inih and libpulse;
-=======
-  - the development files of SDL2, libpng (and zlib), inih and libcurl,
-    and the JSON library nlohmann-json;
->>>>>>> main
+  - the development files of SDL2, libpng (and zlib), inih, libpulse and
+    libcurl, and the JSON library nlohmann-json;
   - the PSF console fonts FullGreek-VGA8/16 and Uni2-VGA8/16 of Debian's
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
-<<<<<<< HEAD
-development files of libXtst, dpkg-dev, file,
-desktop-file-utils, appstream and man-db.
-=======
-development files of libpulse and libXtst, dpkg-dev, file, lintian,
+development files of libXtst, dpkg-dev, file, lintian,
 desktop-file-utils, appstream and man-db; for the world hall of fame's
 server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
 development files), and PostgreSQL 15, systemd-analyze and wrk for its
 tests and figures.
->>>>>>> main
 NEEDS
 }
 
