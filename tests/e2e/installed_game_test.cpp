@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,7 @@ struct ProgramRun {
   explicit ProgramRun(const GameFolders& folders) {
     journal.files().UseFolders(folders.ReadOrder(), folders.player);
     journal.files().OnFileNotFound([this](const std::string& notice) { notices.push_back(notice); });
+    journal.files().OnFileNotWritten([this](const std::string& notice) { notices.push_back(notice); });
   }
   // Runs it in the folder `current`.
   RunEnd RunIn(const fs::path& current) {
@@ -249,6 +252,44 @@ TEST_F(InstalledGameTest, TheDesktopEntryStartsTheInstalledGameByItsPath) {
       if (line.starts_with("Exec=")) execs.push_back(line);
     EXPECT_EQ(execs, std::vector<std::string>{c.exec});
   }
+}
+
+// A home where the player's folder cannot be made: the first game ends on
+// the error screen with 61, as before, and standard error is told which
+// file could not be written where, and why. Played by an ordinary user (a
+// child that gives up the superuser's rights where the test has them).
+TEST_F(InstalledGameTest, AHomeThatCannotBeWrittenIsToldWithTheFileAndWhy) {
+  ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+  SetWritable(root_.path() / "prefix", false);
+  ASSERT_EQ(chmod(At("home").c_str(), 0555), 0);
+  const GameFolders folders = FindGameFolders(SearchFrom("empty", "prefix/bin/orvantis"));
+  int told[2];
+  ASSERT_EQ(pipe(told), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    ProgramRun played(folders);
+    ScriptAGameWithAName(played.host, "Player");
+    played.RunIn(At("empty"));
+    std::string out = std::to_string(played.state.ErrorNumber) + "\n";
+    for (const std::string& notice : played.notices) out.append(notice).append("\n");
+    out.append(TextScreenAsUtf8(played.machine.display()));
+    _exit(write(told[1], out.data(), out.size()) < 0);
+  }
+  close(told[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(told[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
+  close(told[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_TRUE(out.starts_with("61\ngameback.gra could not be written in " +
+                              At("home/.local/share/orvantis") +
+                              ": the folder could not be made: Permission denied\n"))
+      << out;
+  EXPECT_NE(out.find("Error number 61"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(At("home/.local")));
 }
 
 TEST_F(InstalledGameTest, WithoutADataFolderTheErrorScreenShowsAndEveryFolderLookedInIsNamed) {
