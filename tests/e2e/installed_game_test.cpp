@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "program/state.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scripted_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -263,27 +263,19 @@ TEST_F(InstalledGameTest, AHomeThatCannotBeWrittenIsToldWithTheFileAndWhy) {
   SetWritable(root_.path() / "prefix", false);
   ASSERT_EQ(chmod(At("home").c_str(), 0555), 0);
   const GameFolders folders = FindGameFolders(SearchFrom("empty", "prefix/bin/orvantis"));
-  int told[2];
-  ASSERT_EQ(pipe(told), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-    ProgramRun played(folders);
-    ScriptAGameWithAName(played.host, "Player");
-    played.RunIn(At("empty"));
-    std::string out = std::to_string(played.state.ErrorNumber) + "\n";
-    for (const std::string& notice : played.notices) out.append(notice).append("\n");
-    out.append(TextScreenAsUtf8(played.machine.display()));
-    _exit(write(told[1], out.data(), out.size()) < 0);
-  }
-  close(told[1]);
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(told[0], buffer, sizeof buffer)) > 0;) out.append(buffer, n);
-  close(told[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  const ChildEnd end = InChild(
+      [&](std::string& out) {
+        ProgramRun played(folders);
+        ScriptAGameWithAName(played.host, "Player");
+        played.RunIn(At("empty"));
+        out = std::to_string(played.state.ErrorNumber) + "\n";
+        for (const std::string& notice : played.notices) out.append(notice).append("\n");
+        out.append(TextScreenAsUtf8(played.machine.display()));
+        return 0;
+      },
+      true);
+  ASSERT_EQ(end.status, 0) << end.told;
+  const std::string& out = end.told;
   EXPECT_TRUE(out.starts_with("61\ngameback.gra could not be written in " +
                               At("home/.local/share/orvantis") +
                               ": the folder could not be made: Permission denied\n"))
