@@ -2,7 +2,7 @@
 
 #include "platform/sdl/pad_bindings.h"
 
-#include <cctype>
+#include "platform/sdl/setting_names.h"
 
 namespace orv {
 
@@ -46,14 +46,6 @@ constexpr NamedInput kNames[] = {
     {"Left Trigger", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, true)},
     {"Right Trigger", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true)},
 };
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 PcKey KeyOf(SDL_Scancode code) { return *PcKeyFor(code); }
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/sdl/setting_names.h"
+
 namespace orv {
 
 namespace {
@@ -22,9 +24,7 @@ namespace {
 constexpr size_t kLongestLine = 190;
 constexpr size_t kLargestFile = 64 * 1024;
 
-bool Same(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && SDL_strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+bool Same(std::string_view a, std::string_view b) { return SameName(a, b); }
 
 std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
