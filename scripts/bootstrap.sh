@@ -140,15 +140,22 @@ orv_build_game() {
 # ./check), or as ./play would configure it.
 orv_build_for_web() {
   orv_configure_game
-  cmake --build build --target fontgen game_data
+  cmake --build build --target fontgen assetmaker game_data
 }
 
-# The player's folder, as the game finds it.
+# The player's folder, as the game finds it (platform/files/game_folders):
+# a relative XDG_DATA_HOME or HOME counts for none, and where the folder
+# holds an install's data the player's files are in its player/. Empty
+# when no home folder is known.
 orv_player_folder() {
+  local home="${HOME:-}" folder
+  case "$home" in /*) ;; *) home="$(getent passwd "$(id -u)" | cut -d: -f6)" ;; esac
   case "${XDG_DATA_HOME:-}" in
-    /*) echo "$XDG_DATA_HOME/orvantis" ;;
-    *) echo "$HOME/.local/share/orvantis" ;;
+    /*) folder="$XDG_DATA_HOME/orvantis" ;;
+    *) case "$home" in /*) folder="$home/.local/share/orvantis" ;; *) return 0 ;; esac ;;
   esac
+  [ -f "$folder/loading.ary" ] && folder="$folder/player"
+  echo "$folder"
 }
 
 # A hall of fame that a game wrote into build/game/ (where ./play used to
@@ -158,7 +165,7 @@ orv_player_folder() {
 orv_keep_old_hall_of_fame() {
   local old=build/game/highscre.dat folder
   folder="$(orv_player_folder)"
-  [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
+  [ -n "$folder" ] && [ -f "$old" ] && [ ! -e "$folder/highscre.dat" ] || return 0
   cmp -s "$old" build/data/highscre.dat && return 0
   cmp -s "$old" build/game-installed/highscre.dat && return 0
   mkdir -p -m 700 "$folder"

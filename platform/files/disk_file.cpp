@@ -215,7 +215,7 @@ std::optional<Place> PlaceOf(const std::string& path, std::string& why) {
     const std::string here = Join(place.folder_path, place.name);
     if (::fstatat(place.folder.get(), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT && links == 0) return place;  // a new file
-      why = errno == ENOENT ? "the link " + place.link + " leads to " + here +
+      why = errno == ENOENT ? "the link " + place.link_at + " leads to " + here +
                                   ", which is not there: the game makes no file through a link"
                             : Reason(errno);
       return std::nullopt;
@@ -238,20 +238,22 @@ std::optional<Place> PlaceOf(const std::string& path, std::string& why) {
       return std::nullopt;
     }
     if (links == 0) place.link = here;
-    const std::string target_folder = FolderOf(*target);
-    Descriptor next(OpenFolder(place.folder.get(), target_folder));
+    // Where it leads, for messages: relative to the link's folder.
+    const std::string there =
+        target->front() == '/'
+            ? *target
+            : std::filesystem::path(Join(place.folder_path, *target)).lexically_normal().string();
+    Descriptor next(OpenFolder(place.folder.get(), FolderOf(*target)));
     if (next.get() < 0) {
-      why = errno == ENOENT ? "the link " + here + " leads to " + *target +
+      why = errno == ENOENT ? "the link " + here + " leads to " + there +
                                   ", which is not there: the game makes no file through a link"
                             : "the link " + here + " leads into a folder that cannot be opened: " +
                                   Reason(errno);
       return std::nullopt;
     }
+    place.link_at = here;
     place.folder = std::move(next);
-    place.folder_path =
-        target->front() == '/'
-            ? target_folder
-            : std::filesystem::path(Join(place.folder_path, target_folder)).lexically_normal().string();
+    place.folder_path = FolderOf(there);
     place.name = LastPartOf(*target);
     if (place.name.empty() || place.name == "." || place.name == "..") {
       why = "the link " + here + " leads to " + *target + ", which is no file's name";

@@ -63,7 +63,8 @@ struct Place {
   Descriptor folder;
   std::string folder_path;  // for messages; the path it was opened by
   std::string name;
-  std::string link;                // the first link followed, when the file is reached through one
+  std::string link;     // the first link followed, when the file is reached through one
+  std::string link_at;  // the last link followed (for messages)
   std::optional<struct stat> old;  // the file there now, if any
 };
 

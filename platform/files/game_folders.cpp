@@ -36,6 +36,16 @@ bool HoldsData(const std::string& folder) {
   return ::stat((fs::path(folder) / kDataMarker).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A folder that is the player's alone: this user owns it, no one else may
+// write it (no write permission for its group or others: a folder such as
+// /tmp, where anyone may make files, is no one's own), and it can be
+// written.
+bool PlayersOwnFolder(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && WritableFolder(path);
+}
+
 void AddOnce(std::vector<std::string>& folders, const std::string& folder) {
   if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
     folders.push_back(folder);
@@ -54,17 +64,27 @@ FolderSearch SearchOfThisProcess(const std::string& data_option,
   const fs::path executable = fs::canonical("/proc/self/exe", error);
   if (!error) search.executable = executable.string();
   search.xdg_data_home = Environment("XDG_DATA_HOME");
-  search.home = Environment("HOME");
-  if (search.home.empty())
-    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) search.home = user->pw_dir;
+  search.home = HomeFolder();
   return search;
 }
 
-std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& home) {
-  if (!xdg_data_home.empty() && xdg_data_home.front() == '/')
-    return (fs::path(xdg_data_home) / "orvantis").lexically_normal().string();
-  if (!home.empty()) return (fs::path(home) / ".local/share/orvantis").lexically_normal().string();
+std::string HomeFolder() {
+  const std::string home = Environment("HOME");
+  if (!home.empty() && home.front() == '/') return home;
+  if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+    return user->pw_dir;
   return "";
+}
+
+std::string XdgFolder(const std::string& variable, const std::string& home, const std::string& in_home) {
+  if (!variable.empty() && variable.front() == '/') return fs::path(variable).lexically_normal().string();
+  if (!home.empty() && home.front() == '/') return (fs::path(home) / in_home).lexically_normal().string();
+  return "";
+}
+
+std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& home) {
+  const std::string base = XdgFolder(xdg_data_home, home, ".local/share");
+  return base.empty() ? "" : (fs::path(base) / "orvantis").string();
 }
 
 bool WritableFolder(const std::string& path) {
@@ -85,6 +105,7 @@ bool MakeFolders(const std::string& path) {
 
 GameFolders FindGameFolders(const FolderSearch& search) {
   GameFolders found;
+  std::string installed;  // the installed data folder beside the executable
   if (!search.data_option.empty()) {
     found.data = Absolute(search.data_option, search.current);
     found.searched = {found.data};
@@ -93,8 +114,10 @@ GameFolders FindGameFolders(const FolderSearch& search) {
     if (!search.executable.empty()) {
       const fs::path beside = fs::path(search.executable).parent_path();
       AddOnce(found.searched, beside.string());
-      if (!search.installed_data.empty())
-        AddOnce(found.searched, Absolute(search.installed_data, beside.string()));
+      if (!search.installed_data.empty()) {
+        installed = Absolute(search.installed_data, beside.string());
+        AddOnce(found.searched, installed);
+      }
     }
     for (const std::string& folder : found.searched)
       if (HoldsData(folder)) {
@@ -102,11 +125,17 @@ GameFolders FindGameFolders(const FolderSearch& search) {
         break;
       }
   }
+  // The old way: the player's files beside the data in the current folder,
+  // when it is the player's own and no install's.
   const bool old_way = !found.data.empty() && found.data == search.current &&
-                       WritableFolder(search.current);
+                       search.current != installed && PlayersOwnFolder(search.current);
   found.player = old_way ? search.current : PlayerFolderOf(search.xdg_data_home, search.home);
-  // With no home folder known at all, the player's files stay beside the data.
+  // With no home folder known at all, the player's files go beside the data.
   if (found.player.empty()) found.player = found.data.empty() ? search.current : found.data;
+  // The player's files and the data never share a folder otherwise: a
+  // reinstall there (cmake --install --prefix ~/.local) must not touch them.
+  if (!old_way && (found.player == found.data || HoldsData(found.player)))
+    found.player = (fs::path(found.player) / kPlayersOwnFolder).string();
   return found;
 }
 

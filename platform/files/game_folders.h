@@ -8,12 +8,15 @@
 //   4. the installed data folder beside the executable (../share/orvantis
 //      from bin/, so that an install or an unpacked package can be moved).
 // The player's files (the hall of fame once a game wrote it, the
-// playfield's background, screenshots) stay in the data folder only when
-// that is the current folder and it can be written; otherwise they go to
-// $XDG_DATA_HOME/orvantis (by default ~/.local/share/orvantis), which is
-// made at the first write. Reading looks in the player's folder first and
-// then in the data folder, so the shipped hall of fame shows until a game
-// writes the player's own.
+// playfield's background, screenshots, kept runs) stay in the data folder
+// only when that is the current folder, the player owns it, no one else
+// may write it and it is not the installed data folder (the old way);
+// otherwise they go to $XDG_DATA_HOME/orvantis (by default
+// ~/.local/share/orvantis), which is made at the first write, or to its
+// subfolder player/ when the data is there (an install into ~/.local), so
+// that an install never replaces a player's file. Reading looks in the
+// player's folder first and then in the data folder, so the shipped hall
+// of fame shows until a game writes the player's own.
 
 #include <string>
 #include <vector>
@@ -23,6 +26,9 @@ namespace orv {
 // A folder holds the game's data when it has this file, the first one the
 // game reads.
 inline constexpr const char* kDataMarker = "loading.ary";
+// The folder of the player's own files inside a player's folder that holds
+// the game's data.
+inline constexpr const char* kPlayersOwnFolder = "player";
 
 // What the search depends on, so that tests can give it any machine.
 struct FolderSearch {
@@ -35,7 +41,7 @@ struct FolderSearch {
 };
 
 // The search for this process: its current folder, its executable
-// (/proc/self/exe), its environment ($HOME, else the user's entry).
+// (/proc/self/exe), its environment ($XDG_DATA_HOME, HomeFolder()).
 FolderSearch SearchOfThisProcess(const std::string& data_option,
                                  const std::string& installed_data);
 
@@ -52,9 +58,22 @@ struct GameFolders {
 
 GameFolders FindGameFolders(const FolderSearch& search);
 
+// The user's home folder: $HOME when it is an absolute path (a relative
+// one would put the player's files under whatever folder the game starts
+// in), else the one of the user's entry; empty when neither is known.
+std::string HomeFolder();
+
+// The folder of a kind of the user's files by the XDG rule: the value of
+// its variable ($XDG_DATA_HOME, $XDG_CONFIG_HOME) when that is an absolute
+// path, else `in_home` in the home folder when that is one (".local/share",
+// ".config"); empty when neither is. The one rule of the player's folder
+// and of the settings file's (scripts/bootstrap.sh has a copy, held to
+// this one by a test).
+std::string XdgFolder(const std::string& variable, const std::string& home, const std::string& in_home);
+
 // The folder a user's game data goes into: $XDG_DATA_HOME/orvantis when
-// that is an absolute path, else HOME/.local/share/orvantis; empty when
-// neither is known.
+// that is an absolute path, else HOME/.local/share/orvantis when that is
+// one; empty when neither is known.
 std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& home);
 
 // A folder that the game may write into: it exists, this user may create

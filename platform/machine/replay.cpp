@@ -31,12 +31,15 @@ void Replay::WriteFiles(const std::string& directory) const {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) throw std::runtime_error(directory + ": " + error.message());
+  FileStore output;
+  output.UseFolders({directory}, directory);
+  std::string why;
+  output.OnFileNotWritten([&](const std::string& notice) { why = notice; });
   for (const auto& [name, bytes] : replayer_.written()) {
-    const std::string path = (std::filesystem::path(directory) / name).string();
     try {
-      FileStore().WriteWhole(path, bytes);
+      output.WriteWhole(name, bytes);
     } catch (const RuntimeError&) {
-      throw std::runtime_error(path + " cannot be written");
+      throw std::runtime_error(why);
     }
   }
 }

@@ -1,11 +1,9 @@
-// The speaker's loudness on the audio device: the gain of each volume, glided to.
+// The speaker's loudness on the audio device: a new gain glided to.
 
 #include "platform/sdl/output_level.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "platform/sound/speaker.h"
 
 namespace orv {
 
@@ -19,10 +17,6 @@ constexpr float kGlideStep = 1.0f / 480;
 constexpr float kSilent = 1.0f / 131072;
 
 }  // namespace
-
-float OutputLevel::GainFor(int volume_percent) {
-  return static_cast<float>(std::clamp(volume_percent, 0, 100)) / kDefaultVolume;
-}
 
 void OutputLevel::Apply(float* samples, int count) {
   const float target = this->target();

@@ -1,11 +1,11 @@
 #pragma once
 // The loudness of the speaker on the audio device: the synthesised sound
-// times a gain, which is 1 at the default volume, so that the default
-// plays exactly the samples the speaker makes. The host sets the gain at
-// any time; the audio thread applies it, gliding to a new gain over about
-// 10 ms while a sound plays, so that a change does not click, and at once
-// in silence, so that the next sound starts at the new gain (muted: not a
-// sample of it is heard).
+// times a gain (Volume's, platform/sound/volume.h), which is 1 at the
+// default volume, so that the default plays exactly the samples the
+// speaker makes. The host sets the gain at any time; the audio thread
+// applies it, gliding to a new gain over about 10 ms while a sound plays,
+// so that a change does not click, and at once in silence, so that the
+// next sound starts at the new gain (muted: not a sample of it is heard).
 
 #include <atomic>
 
@@ -13,9 +13,6 @@ namespace orv {
 
 class OutputLevel {
  public:
-  // The gain for a volume in percent (0 to 100, 50 the default).
-  static float GainFor(int volume_percent);
-
   // Any thread.
   void Set(float gain) { target_.store(gain, std::memory_order_relaxed); }
   float target() const { return target_.load(std::memory_order_relaxed); }

@@ -2,6 +2,8 @@
 
 #include "platform/sdl/pad_bindings.h"
 
+#include "platform/input/keyboard_keys.h"
+#include "platform/input/pad_keys.h"
 #include "platform/sdl/setting_names.h"
 
 namespace orv {
@@ -47,8 +49,6 @@ constexpr NamedInput kNames[] = {
     {"Right Trigger", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true)},
 };
 
-PcKey KeyOf(SDL_Scancode code) { return *PcKeyFor(code); }
-
 }  // namespace
 
 std::optional<PadInput> PadInputNamed(std::string_view name) {
@@ -59,25 +59,8 @@ std::optional<PadInput> PadInputNamed(std::string_view name) {
 
 PadBindings PadBindings::Defaults() {
   PadBindings pad;
-  const struct {
-    PadInput input;
-    SDL_Scancode key;
-  } defaults[] = {
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_UP), SDL_SCANCODE_UP},
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN), SDL_SCANCODE_DOWN},
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT), SDL_SCANCODE_LEFT},
-      {PadButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), SDL_SCANCODE_RIGHT},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTY, false), SDL_SCANCODE_UP},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTY, true), SDL_SCANCODE_DOWN},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, false), SDL_SCANCODE_LEFT},
-      {PadAxis(SDL_CONTROLLER_AXIS_LEFTX, true), SDL_SCANCODE_RIGHT},
-      {PadButton(SDL_CONTROLLER_BUTTON_A), SDL_SCANCODE_LCTRL},
-      {PadButton(SDL_CONTROLLER_BUTTON_B), SDL_SCANCODE_LALT},
-      {PadButton(SDL_CONTROLLER_BUTTON_Y), SDL_SCANCODE_SPACE},
-      {PadButton(SDL_CONTROLLER_BUTTON_START), SDL_SCANCODE_RETURN},
-      {PadButton(SDL_CONTROLLER_BUTTON_BACK), SDL_SCANCODE_ESCAPE},
-  };
-  for (const auto& d : defaults) pad.Bind(d.input, KeyOf(d.key));
+  for (const PadDefault& d : kPadDefaults)
+    pad.Bind(*PadInputNamed(d.input), KeyboardKeyByCode(d.key)->pc);
   return pad;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the inputs of a game controller give: each button, and each stick
 // or trigger pushed one way past its threshold, acts as a PC key (or as
-// none). The defaults: the D-pad and the left stick the arrow keys (the
-// separate ones, with the extended prefix), A the left Ctrl (fire), B the
-// left Alt (bomb), Y Space (pause), Start Enter, Back Esc.
+// none). The defaults are the page's too (kPadDefaults in
+// platform/input/pad_keys.h): the D-pad and the left stick the arrow keys,
+// A the left Ctrl (fire), B the left Alt (bomb), Y Space (pause), Start
+// Enter, Back Esc.
 
 #include <SDL_gamecontroller.h>
 

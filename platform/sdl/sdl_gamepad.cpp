@@ -6,18 +6,6 @@
 
 namespace orv {
 
-namespace {
-
-HostEvent KeyEvent(bool down, const PcKey& key) {
-  HostEvent e;
-  e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-  e.scan = key.scan;
-  e.extended = key.extended;
-  return e;
-}
-
-}  // namespace
-
 std::string Gamepads::DeviceNode(SDL_Joystick* joystick) {
   const char* path = SDL_JoystickPath(joystick);
   return path ? path : "";
@@ -41,9 +29,10 @@ bool Gamepads::Take(const SDL_Event& event, std::vector<HostEvent>& out) {
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (Pad* pad = Find(event.cbutton.which); pad && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
-        Set(*pad, PadButton(static_cast<SDL_GameControllerButton>(event.cbutton.button)),
-            event.type == SDL_CONTROLLERBUTTONDOWN, out);
+      if (Pad* pad = Find(event.cbutton.which); pad && event.cbutton.button < SDL_CONTROLLER_BUTTON_MAX) {
+        const PadInput input = PadButton(static_cast<SDL_GameControllerButton>(event.cbutton.button));
+        keys_.Set(pad->id, input, bindings_.KeyFor(input), event.type == SDL_CONTROLLERBUTTONDOWN, out);
+      }
       return true;
     case SDL_CONTROLLERAXISMOTION:
       if (Pad* pad = Find(event.caxis.which); pad && event.caxis.axis < SDL_CONTROLLER_AXIS_MAX)
@@ -54,10 +43,7 @@ bool Gamepads::Take(const SDL_Event& event, std::vector<HostEvent>& out) {
   }
 }
 
-void Gamepads::ReleaseAll() {
-  for (Pad& pad : pads_) pad.held.reset();
-  holders_.clear();
-}
+void Gamepads::ReleaseAll() { keys_.ReleaseAll(); }
 
 // SDL announces every controller present at start and each one plugged
 // in later, by its device index.
@@ -72,39 +58,24 @@ void Gamepads::Add(int device_index) {
   SDL_Joystick* joystick = SDL_GameControllerGetJoystick(controller);
   const bool watched = wakeups_.Watch(id, node_of_(joystick));
   if (!watched) ++unwatched_;
-  pads_.push_back(Pad{controller, id, watched, {}});
+  pads_.push_back(Pad{controller, id, watched});
 }
 
 void Gamepads::Remove(SDL_JoystickID id, std::vector<HostEvent>& out) {
   Pad* pad = Find(id);
   if (!pad) return;
-  for (PadInput input = 0; input < kPadInputs; ++input)
-    if (pad->held[input]) Set(*pad, input, false, out);
+  keys_.Unplug(id, out);
   if (pad->watched) wakeups_.Unwatch(id);
   else --unwatched_;
   SDL_GameControllerClose(pad->controller);
   pads_.erase(pads_.begin() + (pad - pads_.data()));
 }
 
+// SDL's axes run from -32768 to 32767: a push of 16384 is half way.
 void Gamepads::Axis(Pad& pad, SDL_GameControllerAxis axis, int value, std::vector<HostEvent>& out) {
   for (const bool positive : {false, true}) {
     const PadInput input = PadAxis(axis, positive);
-    const int push = positive ? value : -value;
-    if (!pad.held[input] && push >= kPushedAt) Set(pad, input, true, out);
-    else if (pad.held[input] && push < kBackBelow) Set(pad, input, false, out);
-  }
-}
-
-void Gamepads::Set(Pad& pad, PadInput input, bool down, std::vector<HostEvent>& out) {
-  if (pad.held[input] == down) return;
-  pad.held[input] = down;
-  const std::optional<PcKey> key = bindings_.KeyFor(input);
-  if (!key) return;
-  int& holders = holders_[{key->scan, key->extended}];
-  if (down) {
-    if (holders++ == 0) out.push_back(KeyEvent(true, *key));
-  } else if (holders > 0 && --holders == 0) {
-    out.push_back(KeyEvent(false, *key));
+    keys_.Push(pad.id, input, bindings_.KeyFor(input), (positive ? value : -value) / 32768.0, out);
   }
 }
 

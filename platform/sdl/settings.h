@@ -70,7 +70,9 @@ struct SettingsFile {
 };
 
 // $XDG_CONFIG_HOME/orvantis/orvantis.ini, or ~/.config/orvantis/ when the
-// variable is unset or not an absolute path; empty with neither (no HOME).
+// variable is unset or not an absolute path (the home folder as
+// HomeFolder finds it: a relative HOME counts for none); empty with
+// neither.
 std::filesystem::path DefaultSettingsPath();
 
 SettingsFile ReadSettings(const std::filesystem::path& path);

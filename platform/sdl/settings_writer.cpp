@@ -2,13 +2,14 @@
 // file's own lines stay as the player wrote them (comments, order, keys),
 // only the remembered values are set, in place where the file has them.
 
-#include <SDL_stdinc.h>
-
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/errors.h"
 #include "platform/files/file_store.h"
+#include "platform/files/game_folders.h"
+#include "platform/sdl/setting_names.h"
 #include "platform/sdl/settings.h"
 
 namespace orv {
@@ -23,10 +24,6 @@ std::string_view Trim(std::string_view s) {
   const size_t first = s.find_first_not_of(" \t\r");
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
-bool Same(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && SDL_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -81,13 +78,13 @@ void SetValue(std::vector<std::string>& lines, std::string_view section, std::st
   bool inside = false;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (std::optional<std::string_view> opened = SectionOf(lines[i])) {
-      inside = Same(*opened, section);
+      inside = SameName(*opened, section);
       if (inside) section_end = i + 1;
       continue;
     }
     if (!inside) continue;
     if (!Trim(lines[i]).empty()) section_end = i + 1;
-    if (Same(NameOf(lines[i]), name) && !IsContinuation(lines[i])) found = i;
+    if (SameName(NameOf(lines[i]), name) && !IsContinuation(lines[i])) found = i;
   }
   if (found) {
     const bool crlf = lines[*found].ends_with('\r');
@@ -136,15 +133,9 @@ std::string WriteReplacing(const std::filesystem::path& path, const std::string&
 
 std::filesystem::path DefaultSettingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && std::filesystem::path(config).is_absolute()) {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return {};
-    base = std::filesystem::path(home) / ".config";
-  }
-  return base / "orvantis" / "orvantis.ini";
+  const std::string base = XdgFolder(config ? config : "", HomeFolder(), ".config");
+  if (base.empty()) return {};
+  return std::filesystem::path(base) / "orvantis" / "orvantis.ini";
 }
 
 std::string RememberChanges(const std::string& text, const RememberedSettings& start,

@@ -2,12 +2,10 @@
 
 #include "platform/sdl/sound_control.h"
 
-#include <algorithm>
-
 namespace orv {
 
 SoundControl::SoundControl(int volume, bool mute, bool mute_unfocused)
-    : volume_(std::clamp(volume, 0, 100)), mute_(mute), mute_unfocused_(mute_unfocused) {
+    : volume_(volume, mute, mute_unfocused) {
   Update();
 }
 
@@ -17,30 +15,28 @@ void SoundControl::Attach(SoundQueue& queue) {
 }
 
 void SoundControl::VolumeUp() {
-  volume_ = std::min(100, (volume_ / kVolumeStep + 1) * kVolumeStep);
-  mute_ = false;
+  volume_.Up();
   Update();
 }
 
 void SoundControl::VolumeDown() {
-  volume_ = std::max(0, ((volume_ + kVolumeStep - 1) / kVolumeStep - 1) * kVolumeStep);
-  mute_ = false;
+  volume_.Down();
   Update();
 }
 
 void SoundControl::ToggleMute() {
-  mute_ = !mute_;
+  volume_.ToggleMute();
   Update();
 }
 
 void SoundControl::SetFocused(bool focused) {
-  focused_ = focused;
+  volume_.SetFocused(focused);
   Update();
 }
 
 void SoundControl::Update() {
-  level_->Set(Audible() ? OutputLevel::GainFor(volume_) : 0.0f);
-  if (Audible() && queue_ && !audio_ && !tried_) {
+  level_->Set(volume_.gain());
+  if (volume_.audible() && queue_ && !audio_ && !tried_) {
     tried_ = true;
     audio_ = SdlAudio::Open(*queue_, level_);
   }

@@ -8,6 +8,7 @@
 
 #include "platform/sdl/output_level.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sound/volume.h"
 
 namespace orv {
 
@@ -15,9 +16,6 @@ class SoundQueue;
 
 class SoundControl {
  public:
-  // The volume keys step by this much.
-  static constexpr int kVolumeStep = 10;
-
   SoundControl(int volume, bool mute, bool mute_unfocused);
 
   // The machine's sound queue, which the speaker plays.
@@ -28,20 +26,16 @@ class SoundControl {
   void ToggleMute();
   void SetFocused(bool focused);
 
-  int volume() const { return volume_; }
-  bool muted() const { return mute_; }
+  int volume() const { return volume_.volume(); }
+  bool muted() const { return volume_.muted(); }
   // What the speaker's output is multiplied by now (0: silent).
   float gain() const { return level_->target(); }
   bool device_open() const { return audio_ != nullptr; }
 
  private:
-  bool Audible() const { return !mute_ && volume_ > 0 && (focused_ || !mute_unfocused_); }
   void Update();
 
-  int volume_;
-  bool mute_;
-  bool mute_unfocused_;
-  bool focused_ = true;
+  Volume volume_;
   SoundQueue* queue_ = nullptr;
   std::shared_ptr<OutputLevel> level_ = std::make_shared<OutputLevel>();
   std::unique_ptr<SdlAudio> audio_;

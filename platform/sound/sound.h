@@ -64,6 +64,13 @@ class SpeakerFeed {
   // Ends the waits, now and from then on: the audio device is closing.
   void StopWaits();
 
+  // For a speaker that keeps its own copy of the queue elsewhere (the
+  // page's audio thread, which is sent the entries): moves every entry
+  // queued since the last call to the end of `entries`, as its frequency
+  // and its ticks, and says whether the feed was cleared meanwhile, before
+  // them (what that speaker holds is to be dropped first).
+  bool Forward(std::vector<double>& entries);
+
  private:
   // A feed that grows past this has a speaker that does not keep up (a
   // stalled device): the oldest entries are dropped.
@@ -75,6 +82,7 @@ class SpeakerFeed {
   std::mutex mutex_;
   std::condition_variable pushed_;
   bool waits_stopped_ = false;
+  bool cleared_ = false;  // since the last Forward
   std::deque<Item> items_;
   // Progress into the first item, in timer periods times the sample rate,
   // so that durations stay exact at any sample rate.

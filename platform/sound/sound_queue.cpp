@@ -1,6 +1,7 @@
 // The tone queue on the machine's clock, and the speaker's copy of it.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/sound/sound.h"
 
@@ -35,6 +36,18 @@ void SpeakerFeed::Clear() {
   std::lock_guard lock(mutex_);
   items_.clear();
   position_ = 0;
+  cleared_ = true;
+}
+
+bool SpeakerFeed::Forward(std::vector<double>& entries) {
+  std::lock_guard lock(mutex_);
+  for (const Item& item : items_) {
+    entries.push_back(item.frequency);
+    entries.push_back(item.ticks);
+  }
+  items_.clear();
+  position_ = 0;
+  return std::exchange(cleared_, false);
 }
 
 size_t SpeakerFeed::size() {

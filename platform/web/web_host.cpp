@@ -7,26 +7,35 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/render.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/volume.h"
 #include "platform/web/page_keys.h"
+#include "platform/web/page_pads.h"
 
 // ---- The page's side (site/orvantis.js) ----
 
 // The next event the page queued: 0 none, 1 key down, 2 key up, 3 every key
-// released (the page lost the focus), 4 text typed on a device's keyboard.
+// released (the page lost the focus), 4 text typed on a device's keyboard,
+// 5 an input of a game controller changed, 6 a game controller went away.
 // Key events fill `code` and `key` with the event's names, text `key`;
-// `chord` is set when Ctrl or the left Alt was held.
-EM_JS(int, orv_page_next_event, (char* code, int code_size, char* key, int key_size, int* chord), {
+// `chord` is set when Ctrl or the left Alt was held. A controller's events
+// give its number in `pad`, the input in `input` and its value in `value`.
+EM_JS(int, orv_page_next_event, (char* code, int code_size, char* key, int key_size, int* chord,
+                                 int* pad, int* input, double* value), {
   const e = Orvantis.takeEvent();
   if (!e) return 0;
   stringToUTF8(e.code || "", code, code_size);
   stringToUTF8(e.key || "", key, key_size);
   HEAP32[chord >> 2] = e.chord ? 1 : 0;
+  HEAP32[pad >> 2] = e.pad | 0;
+  HEAP32[input >> 2] = e.input | 0;
+  HEAPF64[value >> 3] = +e.value || 0;
   return e.kind;
 });
 
@@ -48,14 +57,28 @@ EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
   Orvantis.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
 });
 
-EM_JS(void, orv_page_attach, (void* host), { Orvantis.attach(host); });
-EM_JS(void, orv_page_sound_wanted, (), { Orvantis.soundWanted(); });
+EM_JS(void, orv_page_attach, (), { Orvantis.attach(); });
+EM_JS(void, orv_page_sound_attached, (void* host), { OrvantisSound.prepare(host); });
+EM_JS(void, orv_page_sound_wanted, (), { OrvantisSound.wanted(); });
+// Entries of the tone queue for the speaker of the page's audio thread.
+EM_JS(void, orv_page_tones, (int cleared, const double* entries, int count), {
+  OrvantisSound.tones(cleared !== 0, HEAPF64.slice(entries >> 3, (entries >> 3) + count));
+});
+// The volume and mute that the site's storage remembers: volume * 2 + mute,
+// or -1 when it remembers none.
+EM_JS(int, orv_page_remembered_volume, (), { return OrvantisSound.remembered(); });
+EM_JS(void, orv_page_sound_level, (double gain, int volume, int muted), {
+  OrvantisSound.level(gain, volume, muted !== 0);
+});
 EM_JS(int, orv_page_record_asked, (), { return Orvantis.recordAsked() ? 1 : 0; });
 EM_JS(void, orv_page_file_written, (const char* name), {
   Orvantis.fileWritten(UTF8ToString(name));
 });
 EM_JS(void, orv_page_tell, (const char* line), { Orvantis.tell(UTF8ToString(line)); });
 EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(text)); });
+EM_JS(void, orv_page_offer_shipped, (const char* name), {
+  Orvantis.offerShipped(UTF8ToString(name));
+});
 
 namespace orv {
 
@@ -66,6 +89,8 @@ namespace {
 constexpr Nanos kLongestTurn = 50 * kMillisecond;
 // The longest single sleep; a longer wait sleeps again.
 constexpr double kLongestSleepMs = 60000;
+
+bool IsSoundKey(std::string_view code) { return code == "F8" || code == "F9" || code == "F10"; }
 
 std::vector<uint8_t> ToRgba(const RgbImage& image) {
   std::vector<uint8_t> rgba(static_cast<size_t>(image.width) * image.height * 4);
@@ -80,8 +105,12 @@ std::vector<uint8_t> ToRgba(const RgbImage& image) {
 
 class PageHost final : public WebHost {
  public:
-  PageHost() : start_ms_(emscripten_get_now()), time_of_day_(orv_page_time_of_day()) {
-    orv_page_attach(this);
+  PageHost()
+      : start_ms_(emscripten_get_now()),
+        time_of_day_(orv_page_time_of_day()),
+        volume_(RememberedVolume()) {
+    orv_page_attach();
+    TellLevel();
   }
 
   Nanos Now() override {
@@ -123,9 +152,13 @@ class PageHost final : public WebHost {
     Show();
   }
 
-  void AttachSound(SoundQueue& queue) override { queue_ = &queue; }
+  void AttachSound(SoundQueue& queue) override {
+    queue_ = &queue;
+    orv_page_sound_attached(this);
+  }
 
   void ProgramEnded(const Display& display) override {
+    Pump();  // the sound stopped at the end reaches the audio thread
     Present(display);
     blinks_ = false;
     orv_page_ended(display.mode() == 0 ? TextScreenAsUtf8(display).c_str() : "");
@@ -137,9 +170,20 @@ class PageHost final : public WebHost {
 
   void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
 
-  // ---- The page's sound: its audio callback runs these ----
+  void OfferShipped(const std::string& name) override { orv_page_offer_shipped(name.c_str()); }
+
+  // ---- The page's sound ----
+  // The speaker of the page's audio thread takes the entries from now on.
+  void ForwardSound() {
+    if (!queue_ || feed_) return;
+    feed_ = queue_->ConnectSpeaker();
+    forward_ = true;
+  }
+
+  // Without a worklet, the page's audio callback runs these.
   float* StartSound(int sample_rate, int frames) {
     if (!queue_) return nullptr;
+    if (forward_) return nullptr;
     if (!speaker_) {
       speaker_ = std::make_unique<Speaker>(sample_rate, SpeakerLevel(kDefaultVolume));
       feed_ = queue_->ConnectSpeaker();
@@ -161,34 +205,72 @@ class PageHost final : public WebHost {
 
  private:
   // Takes the page's events in, shows the next blink phase when it is due,
-  // and wakes the sound when the queue has something to play.
+  // and hands the sound on: new entries to the audio thread's speaker, or
+  // a wake-up to the page's audio callback when its speaker rests.
   void Pump() {
     if (orv_page_has_events()) TakeEvents();
     if (blinks_ && BlinkOn(Now()) != blink_on_) {
       blink_on_ = !blink_on_;
       Show();
     }
-    if (resting_ && feed_ && feed_->size() > 0) {
+    if (forward_) {
+      forwarded_.clear();
+      const bool cleared = feed_->Forward(forwarded_);
+      if (cleared || !forwarded_.empty())
+        orv_page_tones(cleared, forwarded_.data(), static_cast<int>(forwarded_.size()));
+    } else if (resting_ && feed_ && feed_->size() > 0) {
       resting_ = false;
       orv_page_sound_wanted();
     }
   }
 
+  static Volume RememberedVolume() {
+    const int remembered = orv_page_remembered_volume();
+    if (remembered < 0) return Volume(kDefaultVolume, false, false);
+    return Volume(remembered / 2, remembered % 2 != 0, false);
+  }
+
+  void TellLevel() { orv_page_sound_level(volume_.gain(), volume_.volume(), volume_.muted()); }
+
+  // F8 mutes, F9 and F10 make the sound softer and louder, as in the
+  // window; the game never sees them. True when `code` was one of them.
+  bool SoundKey(std::string_view code) {
+    if (code == "F8") volume_.ToggleMute();
+    else if (code == "F9") volume_.Down();
+    else if (code == "F10") volume_.Up();
+    else return false;
+    TellLevel();
+    return true;
+  }
+
   void TakeEvents() {
     char code[64];
     char key[256];
-    int chord = 0;
-    for (int kind; (kind = orv_page_next_event(code, sizeof code, key, sizeof key, &chord)) != 0;) {
+    int chord = 0, pad = 0, input = 0;
+    double value = 0;
+    for (int kind; (kind = orv_page_next_event(code, sizeof code, key, sizeof key, &chord, &pad,
+                                               &input, &value)) != 0;) {
       switch (kind) {
         case 1:
+          if (SoundKey(code)) break;
+          TranslatePageKey(PageKey{true, code, key, chord != 0}, pending_);
+          break;
         case 2:
-          TranslatePageKey(PageKey{kind == 1, code, key, chord != 0}, pending_);
+          if (IsSoundKey(code)) break;
+          TranslatePageKey(PageKey{false, code, key, chord != 0}, pending_);
           break;
         case 3:
+          pads_.ReleaseAll();
           pending_.push_back(HostEvent{HostEvent::Kind::ReleaseAll});
           break;
         case 4:
           AppendTypedText(key, pending_);
+          break;
+        case 5:
+          pads_.Take(pad, input, value, pending_);
+          break;
+        case 6:
+          pads_.Unplug(pad, pending_);
           break;
         default:
           break;
@@ -214,6 +296,7 @@ class PageHost final : public WebHost {
   double time_of_day_;
   Nanos last_turn_ = 0;
   std::vector<HostEvent> pending_;
+  PagePads pads_;
 
   bool blinks_ = false;
   bool blink_on_ = true;
@@ -221,8 +304,12 @@ class PageHost final : public WebHost {
   int width_ = 320, height_ = 200;
 
   SoundQueue* queue_ = nullptr;
-  std::unique_ptr<Speaker> speaker_;
+  Volume volume_;
   std::shared_ptr<SpeakerFeed> feed_;
+  bool forward_ = false;  // to the audio thread's speaker
+  std::vector<double> forwarded_;
+  // The page's audio callback's own speaker, where there is no worklet.
+  std::unique_ptr<Speaker> speaker_;
   std::vector<float> samples_;
   bool resting_ = false;
 };
@@ -236,6 +323,10 @@ std::unique_ptr<WebHost> WebHost::Create() { return std::make_unique<PageHost>()
 // ---- What the page calls ----
 
 extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void orv_sound_forward(void* host) {
+  static_cast<orv::PageHost*>(host)->ForwardSound();
+}
 
 EMSCRIPTEN_KEEPALIVE float* orv_sound_start(void* host, int sample_rate, int frames) {
   return static_cast<orv::PageHost*>(host)->StartSound(sample_rate, frames);

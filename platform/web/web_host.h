@@ -25,6 +25,10 @@ class WebHost : public Host {
   virtual void FileWritten(const std::string& name) = 0;
   // A line for the page's console (a file not found, say).
   virtual void Tell(const std::string& line) = 0;
+  // The run ended on the error screen because the player's stored file
+  // `name` could not be read: the page offers it for download and to put
+  // the shipped one back.
+  virtual void OfferShipped(const std::string& name) = 0;
 };
 
 }  // namespace orv

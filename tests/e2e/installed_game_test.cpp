@@ -5,6 +5,7 @@
 // player's files land in the player's folder and nowhere else.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +98,7 @@ TEST_F(InstalledGameTest, ThePlayersFilesLandInThePlayersFolderAndNothingElseCha
     const char* data_option;  // --data, or none
     bool game_read_only;
     const char* player;  // where the player's files are expected
+    mode_t game_mode = 0755;  // of a writable game folder
   } cases[] = {
       {"installed, started from an empty folder", "empty", "prefix/bin/orvantis", nullptr, true,
        "home/.local/share/orvantis"},
@@ -106,7 +108,12 @@ TEST_F(InstalledGameTest, ThePlayersFilesLandInThePlayersFolderAndNothingElseCha
        true, "home/.local/share/orvantis"},
       {"--data naming a read-only copy", "empty", "empty/orvantis", "../game", true,
        "home/.local/share/orvantis"},
-      {"the old way: started in a writable game folder", "game", "game/orvantis", nullptr, false, "game"},
+      {"the old way: started in a game folder that only the player may write", "game", "game/orvantis",
+       nullptr, false, "game"},
+      {"a game folder that others may write too is not taken the old way", "game", "game/orvantis",
+       nullptr, false, "home/.local/share/orvantis", 0777},
+      {"nor one where anyone may make files, as in /tmp", "game", "game/orvantis", nullptr, false,
+       "home/.local/share/orvantis", 01777},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,6 +122,9 @@ TEST_F(InstalledGameTest, ThePlayersFilesLandInThePlayersFolderAndNothingElseCha
     fs::remove(root_.path() / "game/gameback.gra");
     SetWritable(root_.path() / "prefix", false);
     SetWritable(root_.path() / "game", !c.game_read_only);
+    if (!c.game_read_only) {
+      ASSERT_EQ(chmod(At("game").c_str(), c.game_mode), 0);
+    }
     FolderSearch search = SearchFrom(c.current, c.executable);
     if (c.data_option) search.data_option = c.data_option;
     const GameFolders folders = FindGameFolders(search);
@@ -137,6 +147,83 @@ TEST_F(InstalledGameTest, ThePlayersFilesLandInThePlayersFolderAndNothingElseCha
     EXPECT_EQ(next.state.HighScores[1].Name, "Player" + std::string(14, ' '));
     SetWritable(root_.path(), true);
   }
+}
+
+// Another user lays out the game's data in a folder where anyone may make
+// files (as /tmp), with a link at the playfield's background that leads to
+// a file in the player's home. The installed game started there writes
+// nothing through it.
+TEST_F(InstalledGameTest, ALinkPlantedInAFolderAnyoneMayWriteLeadsNowhere) {
+  fs::create_directories(root_.path() / "shared");
+  CopyShippedFiles(root_.path() / "shared");
+  root_.Write("shared/highscre.dat", BlankHighScores());
+  ASSERT_EQ(chmod(At("shared").c_str(), 01777), 0);
+  ASSERT_EQ(chmod(At("home").c_str(), 0700), 0);
+  root_.Write("home/.bashrc", "the player's own settings");
+  fs::create_symlink(At("home/.bashrc"), At("shared/gameback.gra"));
+  if (geteuid() == 0) {
+    ASSERT_EQ(lchown(At("shared/gameback.gra").c_str(), 65534, 65534), 0);
+  }
+  const FolderSearch search = SearchFrom("shared", "prefix/bin/orvantis");
+  const GameFolders folders = FindGameFolders(search);
+  EXPECT_EQ(folders.data, At("shared"));
+  EXPECT_EQ(folders.player, At("home/.local/share/orvantis"));
+
+  const std::map<std::string, std::string> before = FilesBelow(root_.path());
+  ProgramRun played(folders);
+  ScriptAGameWithAName(played.host, "Player");
+  ASSERT_EQ(RunEndName(played.RunIn(At("shared"))), RunEndName(RunEnd::ProgramEnd));
+  EXPECT_EQ(played.state.ErrorNumber, 0);
+  EXPECT_EQ(Changed(before, FilesBelow(root_.path())),
+            (std::vector<std::string>{"home/.local/share/orvantis/gameback.gra",
+                                      "home/.local/share/orvantis/highscre.dat"}));
+  EXPECT_EQ(Contents(At("home/.bashrc")), "the player's own settings");
+}
+
+// The player installs the game into his own ~/.local: its data goes where
+// his files would go, so they go into player/ there, and a second install
+// touches none of them; a table that a game wrote into the data folder
+// itself (before player/) is moved into player/ by the install, once.
+TEST_F(InstalledGameTest, AnInstallIntoThePlayersOwnDataFolderNeverTouchesHisFiles) {
+  const fs::path build = fs::path(ORV_GAME_DIR).parent_path();
+  // A component of its own, for a manifest that no other test writes.
+  const std::string install = "HOME='" + At("home") + "' XDG_DATA_HOME= '" + ORV_CMAKE_COMMAND +
+                              "' --install '" + build.string() +
+                              "' --component Unspecified --prefix '" + At("home/.local") + "' >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const std::string data = At("home/.local/share/orvantis"), player = data + "/player";
+  const std::string shipped = Contents(build / "data/highscre.dat");
+  const GameFolders folders = FindGameFolders(SearchFrom("empty", "home/.local/bin/orvantis"));
+  ASSERT_EQ(folders.data, data);
+  ASSERT_EQ(folders.player, player);
+
+  root_.Write("home/.local/share/orvantis/highscre.dat", BlankHighScores());
+  ProgramRun played(folders);
+  ScriptAGameWithAName(played.host, "Player");
+  ASSERT_EQ(RunEndName(played.RunIn(At("empty"))), RunEndName(RunEnd::ProgramEnd));
+  const std::string table = Contents(player + "/highscre.dat");
+  ASSERT_NE(table.find(" 6400 "), std::string::npos);  // a P in the name
+
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  EXPECT_EQ(Contents(player + "/highscre.dat"), table);
+  EXPECT_EQ(Contents(data + "/highscre.dat"), shipped);
+  const std::string manifest = Contents(build / "install_manifest_Unspecified.txt");
+  EXPECT_NE(manifest.find(data + "/highscre.dat"), std::string::npos);
+  EXPECT_EQ(manifest.find(player), std::string::npos);
+
+  // A table kept in the data folder by an earlier game.
+  fs::remove_all(player);
+  root_.Write("home/.local/share/orvantis/highscre.dat", table);
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  EXPECT_EQ(Contents(player + "/highscre.dat"), table);
+  EXPECT_EQ(Contents(data + "/highscre.dat"), shipped);
+  struct stat info;
+  ASSERT_EQ(stat(player.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ProgramRun next(folders);
+  ScriptQuitAtOnce(next.host);
+  ASSERT_EQ(RunEndName(next.RunIn(At("empty"))), RunEndName(RunEnd::ProgramEnd));
+  EXPECT_EQ(next.state.HighScores[1].Name, "Player" + std::string(14, ' '));
 }
 
 // The desktop entry of an install starts the game by its absolute path,

@@ -4,8 +4,11 @@
 // and a home folder.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +78,81 @@ TEST(GameFoldersTest, TheDataIsTheFirstFolderThatHoldsItAndThePlayersFilesGoToTh
   }
 }
 
+// The old way takes the current folder only when it is the player's alone:
+// no folder where someone else could plant a link at a player's file, and
+// no install's data folder.
+TEST(GameFoldersTest, TheCurrentFolderIsTheOldWayOnlyWhenItIsThePlayersAlone) {
+  const struct {
+    const char* what;
+    mode_t mode;
+    bool others_folder;  // owned by another user (made so by the superuser)
+    const char* current;
+    const char* player;  // expected: "home" for the player's own folder
+  } cases[] = {
+      {"the player's, 0755", 0755, false, "here", "here"},
+      {"the player's, 0700", 0700, false, "here", "here"},
+      {"its group may write it", 0775, false, "here", "home"},
+      {"others may write it", 0757, false, "here", "home"},
+      {"anyone may make files there, as in /tmp", 01777, false, "here", "home"},
+      {"another user's", 0755, true, "here", "home"},
+      {"the installed data folder beside the executable", 0755, false, "prefix/share/orvantis", "home"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.others_folder && geteuid() != 0) continue;  // only the superuser can give a folder away
+    Layout m;
+    m.PutData(c.current);
+    ASSERT_EQ(chmod(m.At(c.current).c_str(), c.mode), 0);
+    if (c.others_folder) {
+      ASSERT_EQ(chown(m.At(c.current).c_str(), 65534, 65534), 0);
+    }
+    FolderSearch search = m.Search();
+    search.current = m.At(c.current);
+    const GameFolders found = FindGameFolders(search);
+    EXPECT_EQ(found.data, m.At(c.current));
+    EXPECT_EQ(found.player, std::string(c.player) == "home" ? m.PlayersOwn() : m.At(c.player));
+  }
+}
+
+// An install into the player's own data folder (--prefix ~/.local) puts the
+// data where the player's files would go: they go into a folder of their
+// own there, which no install touches.
+TEST(GameFoldersTest, ThePlayersFilesNeverShareTheDataFolder) {
+  Layout m;
+  const std::string data = m.At("home/.local/share/orvantis");
+  fs::create_directories(data);
+  m.Write("home/.local/share/orvantis/" + std::string(kDataMarker), "data");
+  FolderSearch search = m.Search();
+  search.executable = m.At("home/.local/bin/orvantis");
+  GameFolders found = FindGameFolders(search);
+  EXPECT_EQ(found.data, data);
+  EXPECT_EQ(found.player, data + "/player");
+  EXPECT_EQ(found.ReadOrder(), (std::vector<std::string>{data + "/player", data}));
+
+  // The same with --data naming that folder, or another one: an install's
+  // data in the player's folder is never read in place of the data asked for.
+  search.data_option = data;
+  EXPECT_EQ(FindGameFolders(search).player, data + "/player");
+  m.PutData("prefix/share/orvantis");
+  search.data_option = m.At("prefix/share/orvantis");
+  found = FindGameFolders(search);
+  EXPECT_EQ(found.ReadOrder(), (std::vector<std::string>{data + "/player", m.At("prefix/share/orvantis")}));
+}
+
+TEST(GameFoldersTest, ARelativeHomeCountsForNone) {
+  const char* saved = getenv("HOME");
+  const std::string before = saved ? saved : "";
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_TRUE(user && user->pw_dir);
+  setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(HomeFolder(), user->pw_dir);
+  EXPECT_EQ(SearchOfThisProcess("", "").home, user->pw_dir);
+  setenv("HOME", "/somewhere/else", 1);
+  EXPECT_EQ(HomeFolder(), "/somewhere/else");
+  if (saved) setenv("HOME", before.c_str(), 1);
+  else unsetenv("HOME");
+}
+
 TEST(GameFoldersTest, ReadsLookInThePlayersFolderFirstAndEveryFolderSearchedWhenNoneHoldsTheData) {
   Layout m;
   m.PutData("prefix/share/orvantis");
@@ -106,12 +184,18 @@ TEST(GameFoldersTest, ThePlayersFolderFollowsXdgDataHomeThenHome) {
   EXPECT_EQ(PlayerFolderOf("relative/is/ignored", "/home/me"), "/home/me/.local/share/orvantis");
   EXPECT_EQ(PlayerFolderOf("", ""), "");
 
-  // With no home known at all, the player's files stay beside the data.
+  // A relative home counts for none: it would put the player's files
+  // under whatever folder the game starts in.
+  EXPECT_EQ(PlayerFolderOf("", "relative/home"), "");
+  EXPECT_EQ(PlayerFolderOf("relative/data", "relative/home"), "");
+
+  // With no home known at all, the player's files go beside the data, in
+  // a folder of their own.
   Layout m;
   m.PutData("prefix/share/orvantis");
   FolderSearch search = m.Search();
   search.home.clear();
-  EXPECT_EQ(FindGameFolders(search).player, m.At("prefix/share/orvantis"));
+  EXPECT_EQ(FindGameFolders(search).player, m.At("prefix/share/orvantis/player"));
   search.xdg_data_home = m.At("xdg");
   EXPECT_EQ(FindGameFolders(search).player, m.At("xdg/orvantis"));
 }

@@ -20,6 +20,7 @@
 #include "platform/sdl/sound_control.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
+#include "platform/sound/volume.h"
 #include "tests/sdl/sdl_rig.h"
 
 namespace orv {
@@ -259,9 +260,9 @@ TEST_F(SdlWindowTest, ABrokenSettingsFileIsOneLineOnStandardErrorAndTheDefaults)
 // ---- The sound's level ----
 
 TEST(OutputLevelTest, TheDefaultVolumeLeavesTheSpeakersSamplesAsTheyAre) {
-  EXPECT_EQ(OutputLevel::GainFor(kDefaultVolume), 1.0f);
-  EXPECT_EQ(OutputLevel::GainFor(100), 2.0f);  // the loudest level of the speaker
-  EXPECT_EQ(OutputLevel::GainFor(0), 0.0f);
+  EXPECT_EQ(Volume::GainFor(kDefaultVolume), 1.0f);
+  EXPECT_EQ(Volume::GainFor(100), 2.0f);  // the loudest level of the speaker
+  EXPECT_EQ(Volume::GainFor(0), 0.0f);
   OutputLevel level;
   std::vector<float> samples(1000);
   for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(std::sin(i * 0.37) * 0.2);

@@ -2,6 +2,8 @@
 // changed, where it lives, and the window a run opens from it.
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -283,15 +285,21 @@ TEST(SettingsWriterTest, KeepingWritesInOneStepAndNeverABrokenFile) {
 }
 
 TEST(SettingsPathTest, TheConfigFolderOfXdgElseOfHome) {
+  // Without a HOME, or with a relative one, the home of the user's entry.
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_TRUE(user && user->pw_dir);
+  const std::string users = std::string(user->pw_dir) + "/.config/orvantis/orvantis.ini";
   const struct {
     std::optional<std::string> config, home;
-    const char* expected;
+    std::string expected;
   } cases[] = {
       {"/cfg", "/home/p", "/cfg/orvantis/orvantis.ini"},
       {"relative/cfg", "/home/p", "/home/p/.config/orvantis/orvantis.ini"},  // not absolute: ignored
       {"", "/home/p", "/home/p/.config/orvantis/orvantis.ini"},
       {std::nullopt, "/home/p", "/home/p/.config/orvantis/orvantis.ini"},
-      {std::nullopt, std::nullopt, ""},
+      {std::nullopt, std::nullopt, users},
+      {std::nullopt, "relative/home", users},
+      {"relative/cfg", "", users},
   };
   for (const auto& c : cases) {
     ScopedEnvironment env;

@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import urllib.parse
 import urllib.request
 
 import websocket  # Debian's python3-websocket
@@ -33,21 +34,45 @@ def find_browser():
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".js": "text/javascript"}
+                      ".wasm": "application/wasm", ".js": "text/javascript",
+                      ".webmanifest": "application/manifest+json"}
+    headers_to_add = {}
+    requests = None  # the paths asked for, when a list
+    cut = None       # a set while the server acts as if the network were down
 
     def log_message(self, *args):
         pass
 
+    def send_head(self):
+        if self.requests is not None:
+            self.requests.append(self.path)
+        if self.cut is not None and self.cut.is_set():
+            self.close_connection = True
+            return None  # no answer at all
+        return super().send_head()
+
     def end_headers(self):
         self.send_header("Cache-Control", "no-store")
+        for name, value in self.headers_to_add.items():
+            self.send_header(name, value)
         super().end_headers()
 
 
-class SiteServer:
-    """The site's folder served on 127.0.0.1 at a free port."""
+# The headers that make a page cross-origin isolated (shared memory allowed).
+ISOLATED = {"Cross-Origin-Opener-Policy": "same-origin",
+            "Cross-Origin-Embedder-Policy": "require-corp"}
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+
+class SiteServer:
+    """The site's folder served on 127.0.0.1 at a free port, with `headers`
+    on every answer."""
+
+    def __init__(self, folder, headers=None):
+        self.requests = []  # every path asked for
+        self.cut = threading.Event()  # set: every request goes unanswered
+        handler = type("Handler", (QuietHandler,), {"headers_to_add": dict(headers or {}),
+                                                    "requests": self.requests, "cut": self.cut})
+        handler = functools.partial(handler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -93,6 +118,14 @@ class Browser:
             if t.get("type") == "page":
                 return Page(t["webSocketDebuggerUrl"])
         raise BrowserUnavailable("chromium has no page to drive")
+
+    def new_page(self, url="about:blank"):
+        """Another tab of the same profile (its storage shared with the first)."""
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/json/new?%s" % (self.port, urllib.parse.quote(url, safe=":/")),
+            method="PUT")
+        with urllib.request.urlopen(request) as r:
+            return Page(json.load(r)["webSocketDebuggerUrl"])
 
     def close(self):
         if self.process.poll() is None:
@@ -173,4 +206,9 @@ class Page:
             f.write(base64.b64decode(data))
 
     def close(self):
+        """Closes the tab, then the connection."""
+        try:
+            self.call("Page.close")
+        except Exception:
+            pass
         self.ws.close()

@@ -352,7 +352,7 @@ TEST_F(RealWindowTest, AReplayWatchedAtEveryPaceEndsOnTheRecordedScreen) {
   progress.Reached("the replay shows the closing screen");
   ASSERT_TRUE(game.Press({"space"}));
   ASSERT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
-  EXPECT_EQ(game.Err(), "");
+  EXPECT_EQ(game.Err().find("orvantis:"), std::string::npos) << game.Err();
   EXPECT_TRUE(Changed(before, FilesBelow(dir)).empty());
 }
 

@@ -1,15 +1,15 @@
 // The browser's side of the game: the page's events queued for the
 // program, its frames drawn on the canvas, the PC speaker through Web
-// Audio, the player's files kept in IndexedDB, the recording offered as a
-// download. The program (orvantis.js) calls the functions of `Orvantis`;
-// keys go to it by their KeyboardEvent names, which it looks up in the
-// table of keyboard keys it shares with the desktop's host.
+// Audio, the recording offered as a download. The player's files are
+// OrvantisStore's (orvantis-store.js). The program (orvantis.js) calls the
+// functions of `Orvantis`; keys go to it by their KeyboardEvent names,
+// which it looks up in the table of keyboard keys it shares with the
+// desktop's host.
 "use strict";
 
 var Orvantis = (function () {
   const PLAYER_FOLDER = "/player";
   const RECORDING = "/recording/orvantis.rec";
-  const SOUND_FRAMES = 1024;  // about 21 ms a block at 48 kHz
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
@@ -20,21 +20,21 @@ var Orvantis = (function () {
 
   const queue = [];
   let wake = null;       // ends a wait that ends on input
-  let host = 0;          // the program's host, for the sound's calls
   let image = null;
   let drawPending = false;
   let started = false;   // the first key or click came: sound may start
-  let audio = null;
-  let sound = 0;         // the program's sample block
-  let storageOk = true;
-  let syncAgain = false;
   const held = new Set();  // codes held down, for the chords and the blur
 
   // What the page shows and knows, for the page's tests and benchmarks.
   const status = {
     frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
-    storage: "pending", synced: 0, syncing: false, written: [], sound: false,
-    soundBlocks: 0, soundPeak: 0,
+    storage: "pending", written: [], sound: false, restored: false, runs: 1,
+    get soundPeak() { return OrvantisSound.status.peak; },
+    // The store's own figures: files stored, failed stores, saves under way.
+    get synced() { return OrvantisStore.status.stored; },
+    get storeFailed() { return OrvantisStore.status.failed; },
+    get syncing() { return OrvantisStore.busy(); },
+    get removedLeftovers() { return OrvantisStore.status.removed; },
   };
 
   function push(event) {
@@ -68,10 +68,22 @@ var Orvantis = (function () {
     if (status.frames++ === 0) status.firstFrameAt = performance.now();
   }
 
-  // The picture at 4:3 as large as the room beside the controls allows.
+  // The picture at 4:3 as large as the room allows: beside the touch
+  // controls on a wide screen, as wide as the screen above them on a tall
+  // one (orvantis.css lays them out so).
   function fit() {
-    const box = $("screen-box");
-    const w = box.clientWidth, h = box.clientHeight;
+    const stage = $("stage");
+    let w, h;
+    if (innerHeight > innerWidth) {
+      const controls = Math.max(0, ...Array.from(document.querySelectorAll("#stage > .touch"),
+                                                 (part) => part.hidden ? 0 : part.offsetHeight));
+      w = stage.clientWidth;
+      h = stage.clientHeight - controls;
+    } else {
+      const box = $("screen-box");
+      w = box.clientWidth;
+      h = box.clientHeight;
+    }
     const width = Math.max(1, Math.floor(Math.min(w, h * 4 / 3)));
     canvas.style.width = width + "px";
     canvas.style.height = Math.floor(width * 3 / 4) + "px";
@@ -179,88 +191,66 @@ var Orvantis = (function () {
     });
   }
 
-  // ---- Sound: the program's speaker renders each block of Web Audio ----
+  // ---- Sound: browsers let it start only after the first key, click or tap ----
+  const touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
+  const startNotice = (touchScreen ? "Tap to start." : "Press a key or click to start.");
+
   function firstInput() {
-    if (started) return;
-    started = true;
-    say(recording ? "Recording this run." : "");
-    startSound();
+    if (!started) {
+      started = true;
+      status.sound = true;
+      if (!OrvantisSound.possible()) soundRuns();
+    }
+    OrvantisSound.allow();
   }
 
-  function startSound() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context || !host || audio) return;
-    audio = new Context();
-    sound = Module._orv_sound_start(host, audio.sampleRate, SOUND_FRAMES);
-    if (!sound) return;
-    const node = audio.createScriptProcessor(SOUND_FRAMES, 0, 1);
-    node.onaudioprocess = (e) => {
-      status.soundBlocks++;
-      const resting = Module._orv_sound_render(host);
-      const block = HEAPF32.subarray(sound >> 2, (sound >> 2) + SOUND_FRAMES);
-      e.outputBuffer.getChannelData(0).set(block);
-      if (!resting)
-        status.soundPeak = Math.max(status.soundPeak, Math.abs(block[0]),
-                                    Math.abs(block[SOUND_FRAMES >> 1]));
-      // A silent speaker costs nothing: the audio stops until sound is wanted.
-      if (resting && audio.state === "running") audio.suspend();
-    };
-    node.connect(audio.destination);
-    status.sound = true;
+  // The notice to start goes once the sound runs.
+  function soundRuns() {
+    if (notice.textContent.includes(startNotice)) say(recording ? "Recording this run." : "");
   }
 
-  // ---- The player's files: IndexedDB behind the player's folder ----
+  // Browsers count only some events as the player's: a touch counts when
+  // it ends, not when it begins. Until the sound runs, each of them asks
+  // for it again.
+  function kickSound() {
+    if (started && !OrvantisSound.allowed()) OrvantisSound.allow();
+  }
+
+  // ---- The player's files: the store behind the player's folder ----
   function mountPlayerFolder() {
     FS.mkdir(PLAYER_FOLDER);
-    FS.mount(IDBFS, {}, PLAYER_FOLDER);
     addRunDependency("player-files");
-    let done = false;
-    const ready = (error) => {
-      if (done) return;
-      done = true;
-      if (error) storageRefused();
-      else status.storage = "ok";
-      removeRunDependency("player-files");
-    };
-    try {
-      if (!window.indexedDB) throw new Error("no IndexedDB");
-      FS.syncfs(true, ready);
-    } catch (error) {
-      ready(error);
-    }
+    OrvantisStore.load(PLAYER_FOLDER, { stored: storeWorks, failed: storeFailed })
+      .then(() => { status.storage = "ok"; }, storageRefused)
+      .finally(() => removeRunDependency("player-files"));
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   }
 
-  function storageRefused() {
-    storageOk = false;
-    status.storage = "refused";
+  function storageLine(text) {
     const line = $("storage");
-    line.textContent =
-      "This browser does not let the page keep files: the scores will not be kept.";
-    line.hidden = false;
+    line.textContent = text;
+    line.hidden = !text;
   }
 
-  // Writes the player's folder to IndexedDB, in one transaction.
-  function persist() {
-    if (!storageOk) return;
-    if (status.syncing) {
-      syncAgain = true;
-      return;
-    }
-    status.syncing = true;
-    FS.syncfs(false, (error) => {
-      status.syncing = false;
-      if (error) storageRefused();
-      else status.synced++;
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-      }
-    });
+  function storageRefused(error) {
+    status.storage = "refused";
+    console.warn("orvantis: no storage: " + error);
+    storageLine("This browser does not let the page keep files: the scores will not be kept.");
+  }
+
+  // A save the store refused (full, say): the game goes on, and the next
+  // save tries again.
+  function storeFailed() {
+    storageLine("The browser's storage is full: the scores could not be kept.");
+  }
+
+  function storeWorks() {
+    if (!OrvantisStore.unsaved().length) storageLine("");
   }
 
   // ---- The end ----
   function ended(text) {
+    OrvantisSound.detach();
     status.ended = true;
     status.endText = text;
     releaseAll();
@@ -269,6 +259,54 @@ var Orvantis = (function () {
     const again = $("again");
     again.hidden = false;
     again.focus();
+  }
+
+  // The player's stored `name` could not be read, and the run ended on the
+  // error screen: the page offers the broken file for download and to put
+  // the shipped one back (the store forgets the player's).
+  function offerShipped(name) {
+    let bytes;
+    try {
+      bytes = FS.readFile(PLAYER_FOLDER + "/" + name);
+    } catch (error) {
+      return;
+    }
+    const broken = $("broken");
+    broken.download = name;
+    broken.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+    broken.hidden = false;
+    const restore = $("restore");
+    restore.hidden = false;
+    say("The stored hall of fame cannot be read.", true);
+    restore.onclick = () => {
+      restore.disabled = true;
+      OrvantisStore.remove(name).then(() => {
+        status.restored = true;
+        restore.hidden = true;
+        say("The shipped hall of fame is back: play again.", true);
+      }, (error) => {
+        restore.disabled = false;
+        say("The stored hall of fame could not be removed: " + error, true);
+      });
+    };
+  }
+
+  // The program again, in the same page: the sound the player allowed
+  // goes on, and the player's files are the store's.
+  function playAgain() {
+    for (const id of ["again", "download", "restore", "broken"]) {
+      const part = $(id);
+      part.hidden = true;
+      if (part.href && part.href.startsWith("blob:")) URL.revokeObjectURL(part.href);
+    }
+    status.ended = false;
+    status.endText = "";
+    status.restored = false;
+    status.runs++;
+    queue.length = 0;
+    held.clear();
+    canvas.focus();
+    Module.callMain([]);
   }
 
   function offerRecording() {
@@ -294,7 +332,17 @@ var Orvantis = (function () {
       e.currentTarget.blur();
       toggleFullscreen();
     });
-    $("again").addEventListener("click", () => location.reload());
+    $("again").addEventListener("click", playAgain);
+    for (const kind of ["pointerup", "touchend", "keydown", "click"])
+      window.addEventListener(kind, kickSound, true);
+    OrvantisSound.onRuns(soundRuns);
+    // The sound's button is the F8 key: the program's host mutes.
+    $("mute").addEventListener("click", (e) => {
+      e.currentTarget.blur();
+      firstInput();
+      push({ kind: 1, code: "F8", key: "F8", chord: false });
+      push({ kind: 2, code: "F8", key: "F8", chord: false });
+    });
     const record = $("record");
     record.checked = recording;
     record.addEventListener("change", () => {
@@ -302,8 +350,16 @@ var Orvantis = (function () {
       location.search = params.toString();
     });
     setUpTouch();
+    OrvantisPads.attach(push);
     fit();
     canvas.focus();
+  }
+
+  // The site kept for playing without the network (service-worker.js).
+  function keepTheSite() {
+    if (!("serviceWorker" in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register("service-worker.js").catch((error) =>
+      console.warn("orvantis: the site cannot be kept for offline play: " + error));
   }
 
   setUpPage();
@@ -312,11 +368,10 @@ var Orvantis = (function () {
     status,
     recordingPath: RECORDING,
     // ---- Called by the program ----
-    attach(pointer) {
-      host = pointer;
-      say(recording ? "Recording. Press a key or click to start."
-                    : "Press a key or click to start.", true);
-      if (started) startSound();
+    attach() {
+      keepTheSite();
+      if (OrvantisSound.allowed()) say(recording ? "Recording this run." : "");
+      else say(recording ? "Recording. " + startNotice : startNotice, true);
     },
     hasEvents: () => queue.length > 0,
     takeEvent: () => queue.shift() || null,
@@ -337,15 +392,15 @@ var Orvantis = (function () {
       });
     },
     show,
-    audioState: () => (audio ? audio.state : "none"),
-    soundWanted() { if (audio && audio.state === "suspended") audio.resume(); },
+    audioState: () => OrvantisSound.state(),
     recordAsked: () => recording,
     fileWritten(name) {
       status.written.push(name);
-      persist();
+      OrvantisStore.written(name);
     },
     tell: (line) => console.log("orvantis: " + line),
     ended,
+    offerShipped,
     mountPlayerFolder,
   };
 })();
