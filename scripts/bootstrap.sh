@@ -7,7 +7,7 @@
 # What the game needs to build and run: ./play installs only these.
 ORV_GAME_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libinih-dev
+  libsdl2-dev libpng-dev zlib1g-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   console-setup-linux
 )
@@ -42,7 +42,7 @@ orv_say_what_is_needed() {
 To build Orvantis you need:
   - a C++20 compiler (g++ 12 or clang 14 or newer), CMake 3.20 or newer,
     Ninja and pkg-config;
-  - the development files of SDL2, libpng (and zlib), inih and libcurl,
+  - the development files of SDL2, libpng (and zlib) and libcurl,
     and the JSON library nlohmann-json;
   - the PSF console fonts FullGreek-VGA8/16 and Uni2-VGA8/16 of Debian's
     console-setup-linux (in /usr/share/consolefonts; another folder can be

@@ -28,6 +28,7 @@ fuzz_targets=(
   "data_files -max_len=20000"
   "recording -max_len=20000"
   "verdict -max_len=20000"
+  "settings -dict=$PWD/fuzz/settings.dict -max_len=4096"
   "submission -dict=$PWD/fuzz/submission.dict -max_len=8192"
 )
 

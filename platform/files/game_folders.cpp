@@ -97,7 +97,10 @@ bool WritableFolder(const std::string& path) {
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) errno = ENOTDIR;
+    return S_ISDIR(info.st_mode);
+  }
   const fs::path parent = fs::path(path).lexically_normal().parent_path();
   if (!parent.empty() && parent != fs::path(path) && !MakeFolders(parent.string())) return false;
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;

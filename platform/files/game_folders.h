@@ -83,7 +83,7 @@ std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& 
 bool WritableFolder(const std::string& path);
 
 // Makes `path` and its missing parents, each new one for this user alone
-// (mode 0700). True when the folder is there afterwards.
+// (mode 0700). True when the folder is there afterwards; else errno says why.
 bool MakeFolders(const std::string& path);
 
 }  // namespace orv

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/sdl/setting_names.h"
+#include "platform/sdl/settings_text.h"
 
 namespace orv {
 

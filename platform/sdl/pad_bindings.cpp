@@ -4,7 +4,7 @@
 
 #include "platform/input/keyboard_keys.h"
 #include "platform/input/pad_keys.h"
-#include "platform/sdl/setting_names.h"
+#include "platform/sdl/settings_text.h"
 
 namespace orv {
 

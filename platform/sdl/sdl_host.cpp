@@ -445,6 +445,13 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::
     error = {NoDisplayFound(), "SDL's reason: " + reason};
     return nullptr;
   }
+  if (!options.settings.empty()) {
+    // What a run killed while it saved the settings left beside them.
+    const std::string name = options.settings.filename().string();
+    for (const std::string& left : FileStore::RemoveUnfinishedWrites(
+             options.settings.parent_path().string(), [&](std::string_view target) { return target == name; }))
+      std::fprintf(stderr, "orvantis: removed %s, left by a save that never finished\n", left.c_str());
+  }
   SettingsFile file = ReadSettings(options.settings);
   if (!file.problem.empty()) std::fprintf(stderr, "orvantis: %s\n", file.problem.c_str());
   const RememberedSettings& remembered = file.settings.remembered;
