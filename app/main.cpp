@@ -177,7 +177,9 @@ int Replay(Options options) {
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
       std::fputs(orv::TextScreenAsUtf8(screen).c_str(), stdout);
-    if (!options.output.empty()) replay.WriteFiles(options.output);
+    if (!options.output.empty())
+      for (const std::string& left : replay.WriteFiles(options.output))
+        std::cerr << "orvantis: removed " << left << ", left by a save that never finished\n";
   } catch (const orv::ReplayError& e) {
     std::cerr << "orvantis: " << path << ": " << e.what() << "\n";
     return 1;

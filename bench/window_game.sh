@@ -19,6 +19,13 @@
 #   orv_cpu_share PID SECONDS   the share of one core, in percent to two
 #                               decimals, that process PID (all its
 #                               threads) takes over SECONDS.
+#   orv_cpu_sample SECONDS PID...
+#                               over the same SECONDS, for each PID: its
+#                               share of one core (as orv_cpu_share, to
+#                               three decimals) and its wake-ups a second
+#                               (voluntary context switches of all its
+#                               threads: how often it went to sleep and was
+#                               woken), one line "SHARE WAKEUPS" each.
 
 xvfb_pid="" busy_pid=""
 
@@ -83,4 +90,21 @@ orv_cpu_share() {
   sleep "$2"
   after=$(orv_cpu_nanos "$1")
   awk -v d=$((after - before)) -v s="$2" 'BEGIN { printf "%.2f", d / s / 1e7 }'
+}
+
+# Voluntary context switches of process $1, all its threads.
+orv_cpu_wakeups() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+
+orv_cpu_sample() {
+  local seconds=$1 pid
+  shift
+  local -a nanos=() wakeups=()
+  for pid in "$@"; do nanos+=("$(orv_cpu_nanos "$pid")"); wakeups+=("$(orv_cpu_wakeups "$pid")"); done
+  sleep "$seconds"
+  local i=0
+  for pid in "$@"; do
+    awk -v d=$(($(orv_cpu_nanos "$pid") - nanos[i])) -v w=$(($(orv_cpu_wakeups "$pid") - wakeups[i])) -v s="$seconds" \
+      'BEGIN { printf "%.3f %.1f\n", d / s / 1e7, w / s }'
+    i=$((i + 1))
+  done
 }

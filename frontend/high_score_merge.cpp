@@ -92,6 +92,8 @@ std::string MergeHighScores(const std::optional<std::string>& base, const std::s
   return merged == *own ? ours : Written(merged);
 }
 
+bool HighScoresReadable(const std::string& bytes) { return Read(bytes).has_value(); }
+
 void MergeHighScoreSaves(FileStore& files) {
   files.MergeSaves(high_scores::kFileName, MergeHighScores);
 }

@@ -25,6 +25,11 @@ namespace orv {
 std::string MergeHighScores(const std::optional<std::string>& base, const std::string& ours,
                             const std::string& theirs);
 
+// The table reads as the game reads it, so that a run that starts on it
+// does not end on the error screen (the page offers to put the shipped
+// table back in place of one that does not).
+bool HighScoresReadable(const std::string& bytes);
+
 // Has `files` merge its saves of highscre.dat with MergeHighScores. Every
 // composition root calls it, for the store of a replay as for a live one:
 // a replay whose store does not merge as its recorded run's did no longer

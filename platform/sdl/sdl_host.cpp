@@ -11,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "platform/display/display.h"
 #include "platform/display/render.h"
@@ -344,19 +343,17 @@ class SdlHost final : public Host {
     view_->Show(phases_[blink_on_]);
   }
 
-  // Sleeps until `wake`, until an event of the window system arrives, or
-  // until it is time to look at the joysticks again; never spins. The last
-  // stretch is slept exactly, for the pacing of the machine.
+  // Sleeps until `wake` (at most a millisecond past it: SDL counts whole
+  // ones), until an event of the window system arrives, or until it is
+  // time to look at the pads again; never spins. One sleep a wait: the
+  // machine's clock allows a frame's slack, and a second, exact sleep for
+  // the last stretch would wake the game twice at every tick.
   void SleepUntil(Nanos wake) {
-    const Nanos left = wake - Now();
-    if (left <= 0) return;
-    if (left > 2 * kMillisecond) {
-      const Nanos pads = pads_->AllWatched() ? std::max(next_pad_search_ - Now(), kMillisecond) : kPadSlice;
-      const Nanos coarse = std::min<Nanos>(left - kMillisecond, pads);
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(coarse / kMillisecond));
-    } else {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-    }
+    const Nanos now = Now();
+    if (wake <= now) return;
+    const Nanos pads = pads_->AllWatched() ? std::max(next_pad_search_ - now, kMillisecond) : kPadSlice;
+    const Nanos left = std::min(wake - now, pads);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((left + kMillisecond - 1) / kMillisecond));
   }
 
   HangUpEndsTheGame hang_up_;
@@ -444,6 +441,13 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::
     SDL_Quit();
     error = {NoDisplayFound(), "SDL's reason: " + reason};
     return nullptr;
+  }
+  if (!options.settings.empty()) {
+    // What a run killed while it saved the settings left beside them.
+    const std::string name = options.settings.filename().string();
+    for (const std::string& left : FileStore::RemoveUnfinishedWrites(
+             options.settings.parent_path().string(), [&](std::string_view target) { return target == name; }))
+      std::fprintf(stderr, "orvantis: removed %s, left by a save that never finished\n", left.c_str());
   }
   SettingsFile file = ReadSettings(options.settings);
   if (!file.problem.empty()) std::fprintf(stderr, "orvantis: %s\n", file.problem.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 // The host's settings file, $XDG_CONFIG_HOME/orvantis/orvantis.ini
-// (~/.config/orvantis/orvantis.ini by default), read with inih:
+// (~/.config/orvantis/orvantis.ini by default), in the grammar of
+// settings_text.h:
 //
 //   [window]  x, y, width, height, fullscreen; grab_keyboard (also in a
 //             window; fullscreen always keeps the keyboard from the desktop)
@@ -13,8 +14,10 @@
 // pad_bindings.h; "none" for nothing. The window and the sound are
 // remembered: what the player changed in a run is written back at the end,
 // in one step, with the rest of the file as it was. A file that cannot be
-// read or holds anything the game does not understand counts as broken: the
-// game runs on the defaults and leaves the file alone.
+// read or holds anything the game does not understand (a section or a
+// setting it does not know, even an empty section, a value it cannot take,
+// one thing set twice) counts as broken: the game runs on the defaults and
+// leaves the file alone.
 
 #include <SDL_scancode.h>
 
@@ -75,9 +78,13 @@ struct SettingsFile {
 // neither.
 std::filesystem::path DefaultSettingsPath();
 
+// The file at `path`: none there gives the defaults and no problem; a file
+// that is no regular file (a named pipe, say) is refused at once.
 SettingsFile ReadSettings(const std::filesystem::path& path);
+// The settings in `text`, the file at `path` as it was read.
+SettingsFile SettingsOfText(const std::filesystem::path& path, std::string text);
 // The settings in `text`; `problem` says what is wrong with it ("line 3:
-// ..."), and the defaults come back then.
+// ..."), the first thing in the file, and the defaults come back then.
 Settings ParseSettings(const std::string& text, std::string& problem);
 
 // `text` with the remembered values that differ between `start` and `now`

@@ -333,6 +333,18 @@ def stored_names(page):
     return sorted(page.evaluate("orvStore.names()"))
 
 
+def table_entries(table):
+    """A hall of fame's entries: (name, score), as the game writes them."""
+    numbers = [int(n) for n in table.split()]
+    return [("".join(chr(round(v ** 0.5)) for v in numbers[i:i + 20]).rstrip(), numbers[i + 20])
+            for i in range(0, 147, 21)]
+
+
+def table_text(entries):
+    return "".join("".join(" %d " % ord(c) ** 2 for c in name.ljust(20)) + " %d " % score
+                   for name, score in entries)
+
+
 def stored_name(name):
     """The hall of fame's numbers of a name: each character's code squared."""
     return ("".join(" %d " % (ord(c) ** 2) for c in name)).encode()
@@ -404,13 +416,19 @@ def tabs_keep_the_table(browser, url, merge):
 
     if not merge:
         return
-    # The third tab, which read the blank table, enters a name of its own:
-    # both names are kept.
+    # Another tab stores a name of its own, and the third tab is not told
+    # (as when both store at once).
+    entries = table_entries(stored(third.page, "highscre.dat"))
+    store(third.page, "highscre.dat", table_text(entries[:1] + [("Dee", 0)] + entries[1:6]))
+    # The third tab, which read the blank table and was told of the second
+    # tab's, enters a name of its own: every name is kept.
     start_a_game(third)
     end_the_game_with(third, "Cee")
     table = stored(third.page, "highscre.dat")
-    check(stored_name("Cee") in table and stored_name("Bee") in table,
-          "the two tabs' names are not both kept: %s" % table[:400])
+    for name in ("Bee", "Cee", "Dee"):
+        check(stored_name(name) in table, "%s's name is not kept: %s" % (name, table_entries(table)))
+    check(third.page.evaluate("OrvantisStore.status.merged") == 1,
+          "the store did not merge the table it was not told of")
 
 
 def full_store_plays_on(browser, url):

@@ -1,7 +1,9 @@
 // The player's files as the browser host places them, on folders on disk:
 // the shipped data in the game's folder, the player's folder read first
-// and written into, each file written told (the page persists the folder
-// then), and a recorded run noted as on the desktop.
+// and written into, each file written told (the page stores it then), a
+// save of the hall of fame merged with what another tab stored meanwhile,
+// a recorded run noted as on the desktop, and the stored tables the page
+// offers to put the shipped one back for.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/high_score_merge.h"
 #include "platform/files/file_store.h"
 #include "platform/headless/headless_host.h"
 #include "platform/journal/recorder.h"
@@ -42,10 +45,12 @@ class PageFolders : public TempDir {
   std::string game() const { return (path() / "game").string(); }
   std::string player() const { return (path() / "player").string(); }
 
-  // Places `journal`'s files as the browser host does, noting in `written`
-  // each file told of, and whether the player's folder had it by then.
+  // Places `journal`'s files as the browser host does (app/web_main.cpp),
+  // noting in `written` each file told of, and whether the player's folder
+  // had it by then.
   void Place(Journal& journal, std::vector<std::string>* written = nullptr) const {
     journal.files().UseFolders({player(), game()}, player());
+    MergeHighScoreSaves(journal.files());
     if (written)
       journal.files().OnFileWritten([this, written](const std::string& name) {
         written->push_back(name + (Exists("player/" + name) ? " kept" : " missing"));
@@ -133,6 +138,55 @@ TEST(PageFilesTest, ARecordedRunInThePagesFoldersIsToldItsWritesAndReplaysToTheP
   for (const char* name : {"highscre.dat", "gameback.gra"})
     EXPECT_EQ(shipped.Read(std::string("out/") + name), folders.Read(std::string("player/") + name))
         << name;
+}
+
+// Another tab stores its table while this tab's game runs, and the page
+// puts it into this tab's player's folder (orvantis-store.js does when the
+// other tab tells it): the name this tab saves comes on top of the other
+// tab's, and the hall of fame shows both.
+TEST(PageFilesTest, ATabsSaveTakesInTheTableAnotherTabStoredMeanwhile) {
+  PageFolders folders;
+  folders.Write("player/highscre.dat", BlankHighScores());
+  const std::string others = HighScoreFile({"Bee", "", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0, 0});
+  HeadlessHost host;
+  ScriptAGameWithAName(host, "Player");
+  Journal journal;
+  folders.Place(journal);
+  bool told = false;
+  journal.files().OnFileWritten([&](const std::string& name) {
+    if (name != "gameback.gra" || told) return;
+    told = true;  // the other tab's table arrives while this tab plays
+    folders.Write("player/highscre.dat", others);
+  });
+  RunAbove(folders, host, journal, [](const SharedState& state) {
+    EXPECT_EQ(state.HighScores[1].Name, "Player" + std::string(14, ' '));
+    EXPECT_EQ(state.HighScores[2].Name, "Bee" + std::string(17, ' '));
+  });
+  ASSERT_TRUE(told);
+  EXPECT_EQ(folders.Read("player/highscre.dat"),
+            HighScoreFile({"Player", "Bee", "", "", "", "", ""}, {0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(PageFilesTest, ATableTheGameCannotReadIsOneThePageOffersToPutTheShippedOneBackFor) {
+  PageFolders folders;
+  struct Case {
+    const char* what;
+    std::string table;
+    bool readable;
+  };
+  std::string negative = BlankHighScores();
+  negative.replace(negative.find(" 1024 "), 6, "-1024 ");
+  const Case cases[] = {
+      {"the shipped table", folders.Read("game/highscre.dat"), true},
+      {"a blank one", BlankHighScores(), true},
+      {"one with more after its numbers", BlankHighScores() + " 99 junk", true},
+      {"an empty file", "", false},
+      {"three numbers", " 1  2  3 ", false},
+      {"one number short", BlankHighScores().substr(0, BlankHighScores().size() - 3), false},
+      {"a name character below 0", negative, false},
+      {"a score beyond 16 bits", BlankNamesHighScores(40000), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HighScoresReadable(c.table), c.readable) << c.what;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
+#include "tests/window/sound_server.h"
 #include "tests/window/x_session.h"
 #include "window_icon_pixels.h"  // made by the build
 
@@ -111,12 +112,14 @@ size_t Count(const std::string& text, const std::string& what) {
 fs::path HomeBeside(const fs::path& directory) { return directory.parent_path() / "home"; }
 
 // The game (directory/orvantis, or `executable`) running in `directory` on
-// the X session, without sound (SDL's dummy audio device), its output in
-// files beside it, for a user whose home is HomeBeside(directory).
+// the X session, without sound (SDL's dummy audio device) unless `sound`
+// names a sound server, its output in files beside it, for a user whose
+// home is HomeBeside(directory).
 class WindowedGame {
  public:
   WindowedGame(XSession& x, const fs::path& directory,
-               const std::vector<std::string>& command_line = {}, const fs::path& executable = {})
+               const std::vector<std::string>& command_line = {}, const fs::path& executable = {},
+               SoundServer* sound = nullptr)
       : x_(x), directory_(directory), out_(directory.parent_path() / "stdout.txt"),
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
@@ -124,6 +127,10 @@ class WindowedGame {
     options.environment = PrivateHome(directory.parent_path());
     options.environment["DISPLAY"] = x.display();
     options.environment["SDL_AUDIODRIVER"] = "dummy";
+    if (sound) {
+      options.environment.merge(sound->ClientEnvironment());
+      options.environment["SDL_AUDIODRIVER"] = "pulseaudio";
+    }
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = out_;
     options.err = err_;
@@ -428,6 +435,36 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
 
 // SDL turns the request to close the window, and the signal to end, into
 // the same quit event.
+// With sound on, a game that waits in the menu holds no stream on the
+// sound server (which then has nothing to do and may suspend the sound
+// card), and a key's sound still plays: its stream comes with the sound
+// and goes once it has played.
+TEST_F(RealWindowTest, AWaitingMenuHoldsNoStreamOnTheSoundServerAndAKeyStillSounds) {
+  ScratchDir scratch;
+  std::string why;
+  std::unique_ptr<SoundServer> sound = SoundServer::Start(scratch.path() / "sound", why);
+  if (!sound) GTEST_SKIP() << why;
+  ASSERT_TRUE(sound->StartRecording());
+  WindowedGame game(*x_, CopyGame(scratch.path(), BlankHighScores()), {}, {}, sound.get());
+  ASSERT_TRUE(game.Open()) << game.Err();
+  // The intro's tune plays on a stream of its own.
+  EXPECT_TRUE(WaitUntil([&] { return sound->Streams() == 1; }, Seconds(30))) << game.Err();
+  ASSERT_TRUE(game.Press({"space"}));  // skips the intro
+  const auto silent = [&] { return sound->Streams() == 0; };
+  EXPECT_TRUE(WaitUntil(silent, Seconds(30))) << "streams: " << sound->Streams().value_or(-1);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the wipe and the menu's rings
+  EXPECT_TRUE(silent());
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    const size_t before = sound->Recorded();
+    ASSERT_TRUE(game.Press({"Down"}));  // the menu's tone
+    // Louder than -40 dB of full scale.
+    EXPECT_TRUE(WaitUntil([&] { return sound->LoudestSince(before) > 0.01f; }, Seconds(10)));
+    EXPECT_TRUE(WaitUntil(silent, Seconds(10))) << "streams: " << sound->Streams().value_or(-1);
+  }
+  EXPECT_TRUE(game.process().running()) << game.Err();
+}
+
 TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   ScratchDir scratch;
   WindowedGame game(*x_, CopyGame(scratch.path(), BlankHighScores()));

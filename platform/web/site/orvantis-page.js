@@ -220,6 +220,7 @@ var Orvantis = (function () {
   function mountPlayerFolder() {
     FS.mkdir(PLAYER_FOLDER);
     addRunDependency("player-files");
+    OrvantisStore.useMerge(mergeTables);
     OrvantisStore.load(PLAYER_FOLDER, { stored: storeWorks, failed: storeFailed })
       .then(() => { status.storage = "ok"; }, storageRefused)
       .finally(() => removeRunDependency("player-files"));
@@ -242,6 +243,23 @@ var Orvantis = (function () {
   // save tries again.
   function storeFailed() {
     storageLine("The browser's storage is full: the scores could not be kept.");
+  }
+
+  // The program's own merge of two tables (orv_merge_table), for a table
+  // another tab stored after this tab's program had saved its own.
+  function mergeTables(known, ours, stored) {
+    const parts = [known || new Uint8Array(0), ours, stored];
+    const at = parts.map((bytes) => {
+      const pointer = Module._malloc(Math.max(1, bytes.length));
+      HEAPU8.set(bytes, pointer);
+      return pointer;
+    });
+    const size = Module._malloc(4);
+    const merged = Module._orv_merge_table(at[0], known ? known.length : -1, at[1], ours.length,
+                                           at[2], stored.length, size);
+    const bytes = HEAPU8.slice(merged, merged + HEAP32[size >> 2]);
+    for (const pointer of [...at, size]) Module._free(pointer);
+    return bytes;
   }
 
   function storeWorks() {

@@ -28,7 +28,7 @@ var OrvantisStore = (function () {
   // Per file written by the program and not yet stored, how many writes.
   const unsaved = new Map();
   let saving = 0;
-  let merge = null;  // (known, ours, stored) => the table to store
+  let merge = null;  // (known or null, ours, stored) => the table to store
   let listener = { stored() {}, failed() {} };
 
   const status = { state: "pending", stored: 0, failed: 0, error: "", removed: [], merged: 0,
