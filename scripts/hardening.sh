@@ -10,13 +10,14 @@
 # next run, so that every run takes the same time.
 #
 # ORV_FUZZ_SECONDS: how long each target runs (default 20).
+# ORV_JOBS: how many compilers and tests run at once (default: a core each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bootstrap.sh
 orv_install_packages
 
 fuzz_seconds="${ORV_FUZZ_SECONDS:-20}"
-jobs="$(nproc)"
+jobs="${ORV_JOBS:-$(nproc)}"
 
 # name and options of each fuzz target
 fuzz_targets=(

@@ -6,6 +6,7 @@
 // the line ends).
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -73,15 +74,9 @@ const char* YesNo(bool flag) { return flag ? "yes" : "no"; }
 
 std::filesystem::path DefaultSettingsPath() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && std::filesystem::path(config).is_absolute()) {
-    base = config;
-  } else {
-    const std::string home = HomeFolder();
-    if (home.empty()) return {};
-    base = std::filesystem::path(home) / ".config";
-  }
-  return base / "orvantis" / "orvantis.ini";
+  const std::string base = XdgFolder(config ? config : "", HomeFolder(), ".config");
+  if (base.empty()) return {};
+  return std::filesystem::path(base) / "orvantis" / "orvantis.ini";
 }
 
 std::string RememberChanges(const std::string& text, const RememberedSettings& start,

@@ -13,6 +13,7 @@
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window_choice.h"
 #include "tests/sdl/sdl_rig.h"
+#include "tests/support/in_child.h"
 
 namespace orv {
 namespace {
@@ -191,22 +192,13 @@ TEST(SettingsReaderTest, AFileThatCannotBeReadIsToldAndAMissingOneIsNot) {
 TEST(SettingsReaderTest, ANamedPipeIsRefusedAtOnce) {
   TempDir dir;
   ASSERT_EQ(mkfifo("orvantis.ini", 0600), 0);
-  int told[2];
-  ASSERT_EQ(pipe(told), 0);
-  const pid_t child = fork();
-  if (child == 0) {
+  const ChildEnd end = InChild([&](std::string& problem) {
     alarm(5);  // a read that blocks ends the child, and the test fails
-    const std::string problem = ReadSettings(dir.path() / "orvantis.ini").problem;
-    _exit(write(told[1], problem.data(), problem.size()) < 0);
-  }
-  close(told[1]);
-  std::string problem;
-  char buffer[512];
-  for (ssize_t n; (n = read(told[0], buffer, sizeof buffer)) > 0;) problem.append(buffer, n);
-  close(told[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    problem = ReadSettings(dir.path() / "orvantis.ini").problem;
+    return 0;
+  });
+  EXPECT_EQ(end.status, 0);
+  const std::string& problem = end.told;
   EXPECT_EQ(problem, (dir.path() / "orvantis.ini").string() +
                          ": it is no regular file; the game uses its default settings and leaves "
                          "the file as it is");
@@ -360,27 +352,11 @@ TEST(SettingsWriterTest, TwoCopiesQuittingAtOnceKeepBothChanges) {
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     dir.Write("orvantis.ini", "; mine\n[keys]\nW = Up\n");
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    pid_t children[2];
-    for (int copy = 0; copy < 2; ++copy) {
-      children[copy] = fork();
-      if (children[copy] == 0) {
-        close(go[1]);
-        char ready;
-        if (read(go[0], &ready, 1) != 1) _exit(2);
-        std::string error;
-        _exit(KeepSettings(path, start, copy ? muted : louder, error) ? 0 : 1);
-      }
-    }
-    close(go[0]);
-    ASSERT_EQ(write(go[1], "gg", 2), 2);
-    close(go[1]);
-    for (pid_t child : children) {
-      int status = 0;
-      waitpid(child, &status, 0);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const std::vector<int> statuses = InChildrenAtOnce(2, [&](int copy) {
+      std::string error;
+      return KeepSettings(path, start, copy ? muted : louder, error) ? 0 : 1;
+    });
+    EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
     const SettingsFile after = ReadSettings(path);
     ASSERT_EQ(after.problem, "");
     EXPECT_EQ(after.settings.remembered.volume, 90) << after.text;
