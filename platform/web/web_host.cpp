@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/host_screen.h"
 #include "platform/display/render.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
@@ -139,25 +140,14 @@ class PageHost final : public WebHost {
   }
 
   bool Wait(Nanos until, WaitReason reason) override {
-    const bool stop_on_input = reason != WaitReason::Pace;
-    for (;;) {
-      Pump();
-      if (stop_on_input && !pending_.empty()) return true;
-      const Nanos now = Now();
-      if (now >= until) return !pending_.empty();
-      const Nanos wake = std::min(until, NextBlink(now));
-      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond),
-            !stop_on_input ? 0 : reason == WaitReason::Key ? 2 : 1);
-    }
+    const int mode = reason == WaitReason::Pace ? 0 : reason == WaitReason::Key ? 2 : 1;
+    return WaitPumping(*this, until, reason, pending_, screen_, [this] { Pump(); }, [&](Nanos wake, Nanos now) {
+      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond), mode);
+    });
   }
 
   void Present(const Display& display) override {
-    blink_on_ = BlinkOn(Now());
-    blinks_ = HasBlinking(display);
-    phases_[blink_on_] = ToRgba(RenderScreen(display, blink_on_));
-    if (blinks_) phases_[!blink_on_] = ToRgba(RenderScreen(display, !blink_on_));
-    width_ = display.mode() == 0 ? 720 : 320;
-    height_ = display.mode() == 0 ? 400 : 200;
+    screen_.Render(display, Now());
     Show();
   }
 
@@ -169,7 +159,7 @@ class PageHost final : public WebHost {
   void ProgramEnded(const Display& display) override {
     Pump();  // the sound stopped at the end reaches the audio thread
     Present(display);
-    blinks_ = false;
+    screen_.StopBlinking();
     orv_page_ended(display.mode() == 0 ? TextScreenAsUtf8(display).c_str() : "");
   }
 
@@ -225,10 +215,7 @@ class PageHost final : public WebHost {
   // a wake-up to the page's audio callback when its speaker rests.
   void Pump() {
     if (orv_page_has_events()) TakeEvents();
-    if (blinks_ && BlinkOn(Now()) != blink_on_) {
-      blink_on_ = !blink_on_;
-      Show();
-    }
+    if (screen_.Turn(Now())) Show();
     if (forward_) {
       forwarded_.clear();
       const bool cleared = feed_->Forward(forwarded_);
@@ -298,8 +285,10 @@ class PageHost final : public WebHost {
   }
 
   void Show() {
-    const std::vector<uint8_t>& frame = phases_[blink_on_];
-    if (!frame.empty()) orv_page_show(frame.data(), width_, height_);
+    const RgbImage& image = screen_.shown();
+    if (image.rgb.empty()) return;
+    rgba_ = ToRgba(image);
+    orv_page_show(rgba_.data(), image.width, image.height);
   }
 
   void Sleep(double ms, int mode) {
@@ -307,9 +296,6 @@ class PageHost final : public WebHost {
     last_turn_ = Now();
   }
 
-  Nanos NextBlink(Nanos now) const {
-    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
-  }
 
   double start_ms_;
   double time_of_day_;
@@ -318,10 +304,8 @@ class PageHost final : public WebHost {
   std::vector<HostEvent> pending_;
   PagePads pads_;
 
-  bool blinks_ = false;
-  bool blink_on_ = true;
-  std::vector<uint8_t> phases_[2];
-  int width_ = 320, height_ = 200;
+  HostScreen screen_;          // as presented, in the blink's phases
+  std::vector<uint8_t> rgba_;  // the image shown, for the canvas
 
   SoundQueue* queue_ = nullptr;
   Volume volume_;
