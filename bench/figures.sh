@@ -23,6 +23,9 @@
 #     `orvantis --verdict` process of its own (build/bench/verdict_bench);
 #   - the peak memory (maximum resident set) in the window, of a headless
 #     run and of the headless replay;
+#   - the world hall of fame's server on the loopback: the table read by 64
+#     clients at once (wrk), and its memory idle and under a load of
+#     verdicts (bench/server_figures.py);
 #   - in the browser (headless chromium, when build-web/site/ is built):
 #     the time from opening the page to its first frame, and the share of
 #     one core of the tab's main thread in the menu and in a game
@@ -139,6 +142,17 @@ else
 fi
 echo
 
+echo "== The world hall of fame's server (bench/server_figures.py) =="
+server_rate="" server_p99="" server_idle_mib="" server_load_mib=""
+if [ -x "$build/game/orvantis-server" ] && [ -x "$build/tests/record_run" ]; then
+  ORV_FIGURES_VALUES="$work/server" "$python" bench/server_figures.py "$build" | sed 's/^/  /'
+  # shellcheck disable=SC1091
+  [ ! -s "$work/server" ] || source "$work/server"
+else
+  echo "  not measured: $build/game/orvantis-server or $build/tests/record_run is missing"
+fi
+echo
+
 # ---- Against the goals ----
 # verdict VALUE GOAL HOW, HOW being below, at_most or at_least.
 verdict() { awk -v v="$1" -v goal="$2" -v how="$3" 'BEGIN {
@@ -193,6 +207,9 @@ row "verdicts of a five-minute game, one core" "${verdict_rate:-?} a second" "at
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
 row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"
+row "server: the table read, 64 clients (SQLite)" "${server_rate:-?} a second" "at least 2000 a second" "$(verdict "$server_rate" 2000 at_least)"
+row "  its 99th percentile" "${server_p99:-?} ms" "under 10 ms" "$(verdict "$server_p99" 10 below)"
+row "server: memory idle / under verdicts" "${server_idle_mib:-?} / ${server_load_mib:-?} MiB" "" ""
 row "browser: page open to the first frame" "${web_first_frame:-?} ms" "under 1000 ms" "$(verdict "$web_first_frame" 1000 below)"
 row "browser: menu waiting, the tab's main thread" "${web_menu:-?} %" "near 0 (under 2 %)" "$(verdict "$web_menu" 2 below)"
 row "browser: a game, the player idle" "${web_playing:-?} %" "" ""

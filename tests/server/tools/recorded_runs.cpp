@@ -28,8 +28,17 @@ class AimingHost : public HeadlessHost {
 
   void Poll(std::vector<HostEvent>& events) override {
     HeadlessHost::Poll(events);
-    if (state) player_.Poll(*state, Now(), events);
+    if (!state) return;
+    // A player that does not lose ends its game with Esc once its time is up.
+    if (state->GameRunning != 0 && state->GameOver == 0 && Now() >= end_at && !ended_) {
+      ended_ = true;
+      for (bool down : {true, false})
+        for (const HostEvent& e : KeyEvents(keys::Esc, down)) events.push_back(e);
+      return;
+    }
+    player_.Poll(*state, Now(), events);
   }
+  Nanos end_at = 0;
   bool Wait(Nanos until, WaitReason reason) override {
     if (reason == WaitReason::Key && ScriptDone() && state) NextKey(*state);
     return HeadlessHost::Wait(until, reason);
@@ -39,8 +48,8 @@ class AimingHost : public HeadlessHost {
   void NextKey(const SharedState& s) {
     if (s.GameOver == 0) {
       Press(keys::Enter);
-    } else if (s.Lives == 0 && !lost_seen_) {
-      lost_seen_ = true;
+    } else if ((s.Lives == 0 || ended_) && !lost_seen_) {
+      lost_seen_ = true;  // the message at the end of the game
       Press(keys::Enter);
     } else if (!quit_) {
       quit_ = true;
@@ -51,8 +60,10 @@ class AimingHost : public HeadlessHost {
     }
   }
   AimingPlayer player_;
-  bool lost_seen_ = false, quit_ = false;
+  bool lost_seen_ = false, quit_ = false, ended_ = false;
 };
+
+constexpr Nanos kRunLimit = Nanos{3600} * kSecond;
 
 void ScriptANamedGame(HeadlessHost& host, const ScriptedRun& run) {
   host.PressAt(4 * kSecond, keys::Space);  // skips the intro
@@ -81,8 +92,13 @@ std::string RecordScriptedRun(const ScriptedRun& run,
     Recorder recorder((dir.path() / "run.rec").string());
     Machine machine(host, &recorder);
     SharedState state(machine);
-    if (run.aimed) host.state = &state;
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
+    if (run.aimed) {
+      host.state = &state;
+      host.end_at = static_cast<Nanos>(run.aimed_seconds) * kSecond;
+    }
+    // A run that goes on past this (a player stuck in a menu that polls the
+    // keys instead of waiting for one) is given up.
+    const RunEnd end = host.Run(machine, [&] { RunProgram(state); }, kRunLimit);
     if (end != RunEnd::ProgramEnd || !recorder.error().empty())
       throw std::runtime_error(std::string("the scripted run ended by ") + RunEndName(end) + " " +
                                recorder.error());
