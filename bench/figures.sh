@@ -7,6 +7,8 @@
 #     (bench/cpu_usage.sh);
 #   - the same of the wipes and the menu's rings, beside a window that
 #     presents a fresh full frame 70 times a second (bench/transitions.sh);
+#   - the time from the start to the window's first frame, beside the
+#     floor's (bench/first_frame.sh);
 #   - the share of one core of a waiting menu with a game controller
 #     plugged in, beside one without (bench/pad_idle.sh);
 #   - key to sound in the menu, and dropouts of the sound, on an idle
@@ -61,6 +63,17 @@ if [ -x "$build/bench/transitions" ]; then
   [ ! -s "$work/transitions" ] || source "$work/transitions"
 else
   echo "  not measured: $build/bench/transitions is missing"
+fi
+echo
+
+echo "== Start to the window's first frame (Xvfb) =="
+first_frame_ms="" floor_first_frame_ms=""
+if [ -x "$build/bench/first_frame" ]; then
+  ORV_FIGURES_VALUES="$work/first_frame" bench/first_frame.sh "$build" || true
+  # shellcheck disable=SC1091
+  [ ! -s "$work/first_frame" ] || source "$work/first_frame"
+else
+  echo "  not measured: $build/bench/first_frame is missing (it needs libx11-dev)"
 fi
 echo
 
@@ -198,6 +211,8 @@ for t in line:"the line wipe" circle1:"a circle wipe, from the centre" circle2:"
   row "${t#*:} + X server" "${system:-?} % (${share:-?} %)" "at most the 70 Hz floor: ${floor70_system:-?} %" \
     "$(verdict "$system" "${floor70_system:-0}" at_most)"
 done
+row "start to the window's first frame" "${first_frame_ms:-?} ms" "at most the floor's: ${floor_first_frame_ms:-?} ms" \
+  "$(verdict "$first_frame_ms" "${floor_first_frame_ms:-0}" at_most)"
 row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
 row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 at_least)"
 row "keeping every run: what recording adds" "${record_share:-?} % of a core" "at most 0.1 %" "$(verdict "$record_share" 0.1 at_most)"

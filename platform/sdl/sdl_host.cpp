@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/display/display.h"
+#include "platform/display/host_screen.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -140,23 +141,15 @@ class SdlHost final : public Host {
   Nanos PollInterval() const override { return kMillisecond; }
 
   bool Wait(Nanos until, WaitReason reason) override {
-    const bool stop_on_input = reason != WaitReason::Pace;
-    for (;;) {
-      Pump();
-      if (stop_on_input && !pending_.empty()) return true;
-      const Nanos now = Now();
-      if (now >= until) return !pending_.empty();
-      SleepUntil(std::min({until, NextBlink(now), keys_.deadline()}));
-    }
+    return WaitPumping(
+        *this, until, reason, pending_, screen_, [this] { Pump(); },
+        [this](Nanos wake, Nanos) { SleepUntil(std::min(wake, keys_.deadline())); });
   }
 
   void Present(const Display& display) override {
     live_ = &display;
-    blink_on_ = BlinkOn(Now());
-    blinks_ = HasBlinking(display);
-    phases_[blink_on_] = RenderScreen(display, blink_on_);
-    if (blinks_) phases_[!blink_on_] = RenderScreen(display, !blink_on_);
-    view_->Show(phases_[blink_on_]);
+    screen_.Render(display, Now());
+    view_->Show(screen_.shown());
   }
 
   void AttachSound(SoundQueue& queue) override { sound_->Attach(queue); }
@@ -173,7 +166,7 @@ class SdlHost final : public Host {
     ending_ = true;
     while (!finished_) {
       Pump();
-      if (!finished_) SleepUntil(NextBlink(Now()));
+      if (!finished_) SleepUntil(screen_.NextTurn(Now()));
     }
   }
 
@@ -188,7 +181,7 @@ class SdlHost final : public Host {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     keys_.Flush(Now(), pending_);
-    UpdateBlink();
+    if (screen_.Turn(Now())) view_->Show(screen_.shown());
   }
 
   void Handle(const SDL_Event& event) {
@@ -331,18 +324,6 @@ class SdlHost final : public Host {
     else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.c_str());
   }
 
-  Nanos NextBlink(Nanos now) const {
-    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
-  }
-
-  void UpdateBlink() {
-    if (!blinks_) return;
-    const bool on = BlinkOn(Now());
-    if (on == blink_on_) return;
-    blink_on_ = on;
-    view_->Show(phases_[blink_on_]);
-  }
-
   // Sleeps until `wake` (at most a millisecond past it: SDL counts whole
   // ones), until an event of the window system arrives, or until it is
   // time to look at the pads again; never spins. One sleep a wait: the
@@ -377,11 +358,7 @@ class SdlHost final : public Host {
   // The machine's display as last presented, for screenshots.
   const Display* live_ = nullptr;
   FileStore screenshots_;  // where they are written
-  // The presented screen in both phases of the blink, when something on
-  // it blinks (the cursor, text in colours 16 to 31).
-  bool blinks_ = false;
-  RgbImage phases_[2];
-  bool blink_on_ = true;
+  HostScreen screen_;  // as presented, in the blink's phases
 
   bool ending_ = false;    // the program has ended; the final screen shows
   bool finished_ = false;  // ... and a key or the close has ended that too

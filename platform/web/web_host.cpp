@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/host_screen.h"
 #include "platform/display/render.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
@@ -22,7 +24,8 @@
 
 // The next event the page queued: 0 none, 1 key down, 2 key up, 3 every key
 // released (the page lost the focus), 4 text typed on a device's keyboard,
-// 5 an input of a game controller changed, 6 a game controller went away.
+// 5 an input of a game controller changed, 6 a game controller went away,
+// 7 the page asks for the run so far (orvantis-world.js).
 // Key events fill `code` and `key` with the event's names, text `key`;
 // `chord` is set when Ctrl or the left Alt was held. A controller's events
 // give its number in `pad`, the input in `input` and its value in `value`.
@@ -79,6 +82,13 @@ EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(te
 EM_JS(void, orv_page_offer_shipped, (const char* name), {
   Orvantis.offerShipped(UTF8ToString(name));
 });
+// The file of the recording to watch into `path`; 0 when the page plays a game.
+EM_JS(int, orv_page_watch_asked, (char* path, int size), {
+  const watched = OrvantisWorld.watchAsked();
+  if (!watched) return 0;
+  stringToUTF8(watched, path, size);
+  return 1;
+});
 
 namespace orv {
 
@@ -130,25 +140,14 @@ class PageHost final : public WebHost {
   }
 
   bool Wait(Nanos until, WaitReason reason) override {
-    const bool stop_on_input = reason != WaitReason::Pace;
-    for (;;) {
-      Pump();
-      if (stop_on_input && !pending_.empty()) return true;
-      const Nanos now = Now();
-      if (now >= until) return !pending_.empty();
-      const Nanos wake = std::min(until, NextBlink(now));
-      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond),
-            !stop_on_input ? 0 : reason == WaitReason::Key ? 2 : 1);
-    }
+    const int mode = reason == WaitReason::Pace ? 0 : reason == WaitReason::Key ? 2 : 1;
+    return WaitPumping(*this, until, reason, pending_, screen_, [this] { Pump(); }, [&](Nanos wake, Nanos now) {
+      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond), mode);
+    });
   }
 
   void Present(const Display& display) override {
-    blink_on_ = BlinkOn(Now());
-    blinks_ = HasBlinking(display);
-    phases_[blink_on_] = ToRgba(RenderScreen(display, blink_on_));
-    if (blinks_) phases_[!blink_on_] = ToRgba(RenderScreen(display, !blink_on_));
-    width_ = display.mode() == 0 ? 720 : 320;
-    height_ = display.mode() == 0 ? 400 : 200;
+    screen_.Render(display, Now());
     Show();
   }
 
@@ -160,7 +159,7 @@ class PageHost final : public WebHost {
   void ProgramEnded(const Display& display) override {
     Pump();  // the sound stopped at the end reaches the audio thread
     Present(display);
-    blinks_ = false;
+    screen_.StopBlinking();
     orv_page_ended(display.mode() == 0 ? TextScreenAsUtf8(display).c_str() : "");
   }
 
@@ -171,6 +170,13 @@ class PageHost final : public WebHost {
   void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
 
   void OfferShipped(const std::string& name) override { orv_page_offer_shipped(name.c_str()); }
+
+  std::string WatchAsked() override {
+    char path[256];
+    return orv_page_watch_asked(path, sizeof path) ? std::string(path) : std::string();
+  }
+
+  void OnRunAsked(std::function<void()> asked) override { run_asked_ = std::move(asked); }
 
   // ---- The page's sound ----
   // The speaker of the page's audio thread takes the entries from now on.
@@ -209,10 +215,7 @@ class PageHost final : public WebHost {
   // a wake-up to the page's audio callback when its speaker rests.
   void Pump() {
     if (orv_page_has_events()) TakeEvents();
-    if (blinks_ && BlinkOn(Now()) != blink_on_) {
-      blink_on_ = !blink_on_;
-      Show();
-    }
+    if (screen_.Turn(Now())) Show();
     if (forward_) {
       forwarded_.clear();
       const bool cleared = feed_->Forward(forwarded_);
@@ -272,6 +275,9 @@ class PageHost final : public WebHost {
         case 6:
           pads_.Unplug(pad, pending_);
           break;
+        case 7:
+          if (run_asked_) run_asked_();
+          break;
         default:
           break;
       }
@@ -279,8 +285,10 @@ class PageHost final : public WebHost {
   }
 
   void Show() {
-    const std::vector<uint8_t>& frame = phases_[blink_on_];
-    if (!frame.empty()) orv_page_show(frame.data(), width_, height_);
+    const RgbImage& image = screen_.shown();
+    if (image.rgb.empty()) return;
+    rgba_ = ToRgba(image);
+    orv_page_show(rgba_.data(), image.width, image.height);
   }
 
   void Sleep(double ms, int mode) {
@@ -288,20 +296,16 @@ class PageHost final : public WebHost {
     last_turn_ = Now();
   }
 
-  Nanos NextBlink(Nanos now) const {
-    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
-  }
 
   double start_ms_;
   double time_of_day_;
+  std::function<void()> run_asked_;
   Nanos last_turn_ = 0;
   std::vector<HostEvent> pending_;
   PagePads pads_;
 
-  bool blinks_ = false;
-  bool blink_on_ = true;
-  std::vector<uint8_t> phases_[2];
-  int width_ = 320, height_ = 200;
+  HostScreen screen_;          // as presented, in the blink's phases
+  std::vector<uint8_t> rgba_;  // the image shown, for the canvas
 
   SoundQueue* queue_ = nullptr;
   Volume volume_;
