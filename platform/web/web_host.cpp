@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,8 @@
 
 // The next event the page queued: 0 none, 1 key down, 2 key up, 3 every key
 // released (the page lost the focus), 4 text typed on a device's keyboard,
-// 5 an input of a game controller changed, 6 a game controller went away.
+// 5 an input of a game controller changed, 6 a game controller went away,
+// 7 the page asks for the run so far (orvantis-world.js).
 // Key events fill `code` and `key` with the event's names, text `key`;
 // `chord` is set when Ctrl or the left Alt was held. A controller's events
 // give its number in `pad`, the input in `input` and its value in `value`.
@@ -79,6 +81,13 @@ EM_JS(void, orv_page_tell, (const char* line), { Orvantis.tell(UTF8ToString(line
 EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(text)); });
 EM_JS(void, orv_page_offer_shipped, (const char* name), {
   Orvantis.offerShipped(UTF8ToString(name));
+});
+// The file of the recording to watch into `path`; 0 when the page plays a game.
+EM_JS(int, orv_page_watch_asked, (char* path, int size), {
+  const watched = OrvantisWorld.watchAsked();
+  if (!watched) return 0;
+  stringToUTF8(watched, path, size);
+  return 1;
 });
 
 namespace orv {
@@ -161,6 +170,13 @@ class PageHost final : public WebHost {
   void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
 
   void OfferShipped(const std::string& name) override { orv_page_offer_shipped(name.c_str()); }
+
+  std::string WatchAsked() override {
+    char path[256];
+    return orv_page_watch_asked(path, sizeof path) ? std::string(path) : std::string();
+  }
+
+  void OnRunAsked(std::function<void()> asked) override { run_asked_ = std::move(asked); }
 
   // ---- The page's sound ----
   // The speaker of the page's audio thread takes the entries from now on.
@@ -259,6 +275,9 @@ class PageHost final : public WebHost {
         case 6:
           pads_.Unplug(pad, pending_);
           break;
+        case 7:
+          if (run_asked_) run_asked_();
+          break;
         default:
           break;
       }
@@ -280,6 +299,7 @@ class PageHost final : public WebHost {
 
   double start_ms_;
   double time_of_day_;
+  std::function<void()> run_asked_;
   Nanos last_turn_ = 0;
   std::vector<HostEvent> pending_;
   PagePads pads_;
