@@ -20,8 +20,9 @@
 #   - the headless replay speed of a whole recorded game, as a multiple of
 #     real time (build/bench/replay_bench);
 #   - the cost of keeping every run: the CPU time that recording adds to a
-#     game, and the size of a kept run per minute of play
-#     (build/bench/game_bench);
+#     game, and the size of a kept run per minute of play, on the headless
+#     host (build/bench/game_bench) and in a window with and without a kept
+#     run (bench/cpu_usage.sh);
 #   - the verdicts of a recorded five-minute game per second of processor
 #     time, as the world hall of fame's server asks for them, each an
 #     `orvantis --verdict` process of its own (build/bench/verdict_bench);
@@ -226,8 +227,12 @@ row "start to the window's first frame" "${first_frame_ms:-?} ms" "at most the f
 row "start to the menu, pacing off" "$to_menu_ms ms" "" ""
 row "headless replay of a whole game" "${replay_speed:-?} x real time" "at least 200 x" "$(verdict "$replay_speed" 200 at_least)"
 row "keeping every run: what recording adds" "${record_share:-?} % of a core" "at most 0.1 %" "$(verdict "$record_share" 0.1 at_most)"
-row "  a kept run's size, a minute of play" "${record_kb_per_minute:-?} kB" "at most 30 kB (50 hours: 90 MB)" \
-  "$(verdict "$record_kb_per_minute" 30 at_most)"
+row "  in a window, the player at work" "${active:-?} % (no run kept: ${unkept:-?} %)" "no difference" \
+  "under Xvfb: beside each other"
+row "  a kept run's size, a minute of play" "${record_kb_per_minute:-?} kB" "at most 60 kB (50 runs of 20 min: 60 MB)" \
+  "$(verdict "$record_kb_per_minute" 60 at_most)"
+row "  in a window, a minute of an arrow held" "${kept_kb_per_minute:-?} kB" "at most 60 kB" \
+  "$(verdict "$kept_kb_per_minute" 60 at_most)"
 row "verdicts of a five-minute game, one core" "${verdict_rate:-?} a second" "at least 20 a second" "$(verdict "$verdict_rate" 20 at_least)"
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"

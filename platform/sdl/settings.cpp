@@ -53,10 +53,17 @@ std::string Lower(std::string_view text) {
 
 // What is wrong with a section of this name; empty for one of the game's.
 std::string KnownSection(std::string_view section) {
-  for (const char* known : {"window", "sound", "keys", "pad", "host"})
+  for (const char* known : {"window", "sound", "keys", "pad", "host", "record", "online"})
     if (Same(section, known)) return "";
   return std::string("[").append(section).append(
-      "] is no section of the game's (window, sound, keys, pad, host)");
+      "] is no section of the game's (window, sound, keys, pad, host, record, online)");
+}
+
+// http:// or https:// and a server's name after it.
+bool ServerAddress(std::string_view value) {
+  for (std::string_view scheme : {"http://", "https://"})
+    if (value.size() > scheme.size() && Same(value.substr(0, scheme.size()), scheme)) return true;
+  return false;
 }
 
 // Applies one name = value pair; says what is wrong with it, if anything.
@@ -75,6 +82,8 @@ class Entries {
     if (Same(section, "keys")) return Key(name, value, which);
     if (Same(section, "pad")) return Pad(name, value, which);
     if (Same(section, "host")) return Host(name, value);
+    if (Same(section, "record")) return Record(name, value);
+    if (Same(section, "online")) return Online(name, value);
     return KnownSection(section);
   }
 
@@ -139,6 +148,21 @@ class Entries {
     }
     *key = HostKeyNamed(value);
     return *key ? "" : Quoted(value) + " is no key name SDL knows";
+  }
+
+  std::string Record(std::string_view name, std::string_view value) {
+    if (Same(name, "keep")) return SetNumber(s_.kept_runs, value, 0, kMostKeptRuns);
+    return Quoted(name) + " is no setting of [record] (keep)";
+  }
+
+  std::string Online(std::string_view name, std::string_view value) {
+    if (Same(name, "server")) {
+      if (!ServerAddress(value)) return Quoted(value) + " is no server's address (http://... or https://...)";
+      s_.server = value;
+      return "";
+    }
+    if (Same(name, "timeout")) return SetNumber(s_.server_timeout, value, 1, kLongestServerTimeout);
+    return Quoted(name) + " is no setting of [online] (server, timeout)";
   }
 
   static std::string PcKeyValue(std::string_view value, std::optional<PcKey>& pc) {

@@ -9,6 +9,9 @@
 //   [keys]    host key = PC key       (W = Up, Right Ctrl = Left Ctrl, F1 = none)
 //   [pad]     pad input = PC key      (X = Space, Left Trigger = Left Alt)
 //   [host]    fullscreen, screenshot, mute, volume_down, volume_up = host key
+//   [record]  keep (how many runs are kept in the player's folder; 0: none)
+//   [online]  server (the world hall of fame's address, http:// or https://),
+//             timeout (seconds to wait for its answer)
 //
 // Keys by SDL's names (key_bindings.h), pad inputs by those of
 // pad_bindings.h; "none" for nothing. The window and the sound are
@@ -61,7 +64,17 @@ struct Settings {
   KeyBindings keys;
   PadBindings pad = PadBindings::Defaults();
   HostKeys host_keys;
+  // Those the file does not give are the defaults of the parts that take
+  // them (the kept runs, sending a run).
+  std::optional<int> kept_runs;
+  std::string server;  // empty: none
+  std::optional<int> server_timeout;  // seconds
 };
+
+// The most runs the settings file may ask to keep, and the longest wait
+// for the world hall of fame's answer, in seconds.
+inline constexpr int kMostKeptRuns = 100000;
+inline constexpr int kLongestServerTimeout = 600;
 
 struct SettingsFile {
   std::filesystem::path path;

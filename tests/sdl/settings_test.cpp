@@ -45,6 +45,9 @@ TEST(SettingsReaderTest, AnEmptyFileOrOneOfCommentsGivesTheDefaults) {
     EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F9), HostAction::VolumeDown);
     EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F10), HostAction::VolumeUp);
     EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F12), HostAction::Screenshot);
+    EXPECT_EQ(s.kept_runs, std::nullopt);
+    EXPECT_EQ(s.server, "");
+    EXPECT_EQ(s.server_timeout, std::nullopt);
   }
 }
 
@@ -74,7 +77,12 @@ TEST(SettingsReaderTest, EverySettingAsThePlayerWritesIt) {
       "A = none\n"
       "[host]\n"
       "mute = M\n"
-      "volume_up = none\n");
+      "volume_up = none\n"
+      "[Record]\n"
+      "KEEP = 0\n"
+      "[online]\n"
+      "server = https://hall.example.org/orvantis/  ; the club's\n"
+      "timeout = 5\n");
   EXPECT_EQ(s.remembered, (RememberedSettings{-20, 40, 800, 600, true, 70, true}));
   EXPECT_TRUE(s.grab_in_window);
   EXPECT_TRUE(s.mute_unfocused);
@@ -93,6 +101,9 @@ TEST(SettingsReaderTest, EverySettingAsThePlayerWritesIt) {
   EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_M), HostAction::Mute);
   EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F8), std::nullopt);
   EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F10), std::nullopt);
+  EXPECT_EQ(s.kept_runs, 0);
+  EXPECT_EQ(s.server, "https://hall.example.org/orvantis/");
+  EXPECT_EQ(s.server_timeout, 5);
 }
 
 // One grammar: blanks around a line do not count, so an indented line is
@@ -127,9 +138,9 @@ TEST(SettingsReaderTest, ABrokenFileSaysWhereAndWhatAndGivesTheDefaults) {
       {"[sound]\n\njust words\n", "line 3: neither a [section], a name = value pair nor a comment"},
       {"volume = 60\n", "line 1: \"volume\" comes before any [section]"},
       {"[colours]\nred = 1\n",
-       "line 1: [colours] is no section of the game's (window, sound, keys, pad, host)"},
+       "line 1: [colours] is no section of the game's (window, sound, keys, pad, host, record, online)"},
       {"[window]\nx = 1\n[Colours]\n; nothing in it\n",
-       "line 3: [Colours] is no section of the game's (window, sound, keys, pad, host)"},
+       "line 3: [Colours] is no section of the game's (window, sound, keys, pad, host, record, online)"},
       {"[sound]\nvolume = 20\nmute = no\nVOLUME = 30\n",
        "line 4: \"VOLUME\" is given twice in [sound] (first on line 2)"},
       {"[keys]\nReturn = Up\n[window]\nx = 1\n[keys]\nEnter = Down\n",
@@ -148,6 +159,16 @@ TEST(SettingsReaderTest, ABrokenFileSaysWhereAndWhatAndGivesTheDefaults) {
       {"[host]\nzoom = F1\n",
        "line 2: \"zoom\" is no key of the window's (fullscreen, screenshot, mute, volume_down, volume_up)"},
       {"[host]\nmute = Nothing\n", "line 2: \"Nothing\" is no key name SDL knows"},
+      {"[record]\nkeep = -1\n", "line 2: \"-1\" is no whole number from 0 to 100000"},
+      {"[record]\nkeep = all\n", "line 2: \"all\" is no whole number from 0 to 100000"},
+      {"[record]\nfolder = runs\n", "line 2: \"folder\" is no setting of [record] (keep)"},
+      {"[online]\nserver = hall.example.org\n",
+       "line 2: \"hall.example.org\" is no server's address (http://... or https://...)"},
+      {"[online]\nserver = http://\n", "line 2: \"http://\" is no server's address (http://... or https://...)"},
+      {"[online]\ntimeout = 0\n", "line 2: \"0\" is no whole number from 1 to 600"},
+      {"[online]\nname = ACE\n", "line 2: \"name\" is no setting of [online] (server, timeout)"},
+      {"[online]\nserver = http://a\nServer = http://b\n",
+       "line 3: \"Server\" is given twice in [online] (first on line 2)"},
       // The first fault is told, whichever kind it is.
       {"[window]\nx = ten\n[bad\n", "line 2: \"ten\" is no whole number from -100000 to 100000"},
       {"[bad\n[window]\nx = ten\n", "line 1: neither a [section], a name = value pair nor a comment"},

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -431,6 +432,47 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
     EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
   }
   EXPECT_EQ(KeptRuns(dir).size(), 2u);
+}
+
+// [record] keep = N keeps the N newest runs, of those kept before too,
+// and removes nothing that is not a kept run; keep = 0 keeps no new run
+// and leaves the kept ones alone.
+TEST_F(RealWindowTest, TheRunsKeptArePrunedToTheSettingAndKeepZeroKeepsNone) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path runs = dir / "runs", settings = HomeBeside(dir) / ".config/orvantis/orvantis.ini";
+  fs::create_directories(runs);
+  fs::create_directories(settings.parent_path());
+  for (const char* old : {"2020-01-01-0001.rec", "2020-01-01-0002.rec", "2020-01-01-0003.rec", "mine.rec"})
+    std::ofstream(runs / old) << "orvantis-recording 3\n";
+  auto play = [&] {
+    WindowedGame game(*x_, dir);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    game.process().Signal(SIGTERM);
+    EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0) << game.Err();
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const fs::path& run : KeptRuns(dir)) out.push_back(run.filename().string());
+    return out;
+  };
+  std::ofstream(settings) << "[record]\nkeep = 2\n";
+  play();
+  std::vector<std::string> kept = names();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0], "2020-01-01-0003.rec");
+  EXPECT_EQ(kept[2], "mine.rec");
+  const std::string first = kept[1];
+  play();
+  kept = names();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_FALSE(kept[0].starts_with("2020-")) << kept[0];
+  EXPECT_TRUE(std::find(kept.begin(), kept.end(), first) != kept.end()) << first;
+  EXPECT_EQ(kept[2], "mine.rec");
+
+  std::ofstream(settings) << "[record]\nkeep = 0\n";
+  play();
+  EXPECT_EQ(names(), kept);
 }
 
 // SDL turns the request to close the window, and the signal to end, into
