@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/guarded_server.h"
 #include "server/pool.h"
 #include "server/rate_limit.h"
 #include "server/sandbox.h"
@@ -45,9 +46,9 @@ struct ServiceSettings {
   int burst = 6;
   std::chrono::seconds refill{10};
   SandboxLimits limits;
-  // A body must come whole within this time; each read within the read
-  // timeout.
-  std::chrono::seconds body_time{120}, read_timeout{10};
+  // The connections: how many at once and of one client, and the floor
+  // that each request is held to (guarded_server.h).
+  ConnectionLimits connections;
 };
 
 // An answer of the interface: its status, its JSON, and a Retry-After.
@@ -97,7 +98,7 @@ class Service {
   VerdictPlaces places_;
   RateLimit rate_;
   std::unique_ptr<Http> http_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<GuardedServer> server_;
 };
 
 }  // namespace orv::server

@@ -161,8 +161,11 @@ TEST(ServerOptionsTest, TheCommandLineAndItsDefaults) {
   ServerOptions options;
   std::string error;
   const char* serve[] = {"orvantis-server", "--listen", "[::1]:0", "--state", "/s", "--database",
-                         "postgresql://h/db", "--site", "/site", "--game", "/g", "--allow-origin", "https://o"};
-  ASSERT_TRUE(ParseServerOptions(13, serve, options, error)) << error;
+                         "postgresql://h/db", "--site", "/site", "--game", "/g", "--allow-origin", "https://o",
+                         "--connections", "200", "--client-connections", "4"};
+  ASSERT_TRUE(ParseServerOptions(17, serve, options, error)) << error;
+  EXPECT_EQ(options.connections, 200);
+  EXPECT_EQ(options.client_connections, 4);
   EXPECT_EQ(options.host, "::1");
   EXPECT_EQ(options.port, 0);
   EXPECT_EQ(options.state, "/s");
@@ -183,6 +186,8 @@ TEST(ServerOptionsTest, TheCommandLineAndItsDefaults) {
            {"orvantis-server", "remove"},
            {"orvantis-server", "remove", "x"},
            {"orvantis-server", "remove", "1", "--site", "/s"},
+           {"orvantis-server", "--connections", "0"},
+           {"orvantis-server", "--client-connections", "many"},
            {"orvantis-server", "--admin"}}) {
     ServerOptions o;
     EXPECT_FALSE(ParseServerOptions(static_cast<int>(bad.size()), bad.data(), o, error)) << bad.back();
