@@ -54,7 +54,7 @@ EM_JS(double, orv_page_time_of_day, (), {
 });
 
 EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
-  Orvantis.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  Orvantis.show(rgba, width, height);
 });
 
 EM_JS(void, orv_page_attach, (), { Orvantis.attach(); });
@@ -91,17 +91,6 @@ constexpr Nanos kLongestTurn = 50 * kMillisecond;
 constexpr double kLongestSleepMs = 60000;
 
 bool IsSoundKey(std::string_view code) { return code == "F8" || code == "F9" || code == "F10"; }
-
-std::vector<uint8_t> ToRgba(const RgbImage& image) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(image.width) * image.height * 4);
-  for (size_t i = 0, j = 0; i < image.rgb.size(); i += 3, j += 4) {
-    rgba[j] = image.rgb[i];
-    rgba[j + 1] = image.rgb[i + 1];
-    rgba[j + 2] = image.rgb[i + 2];
-    rgba[j + 3] = 255;
-  }
-  return rgba;
-}
 
 class PageHost final : public WebHost {
  public:
@@ -145,10 +134,8 @@ class PageHost final : public WebHost {
   void Present(const Display& display) override {
     blink_on_ = BlinkOn(Now());
     blinks_ = HasBlinking(display);
-    phases_[blink_on_] = ToRgba(RenderScreen(display, blink_on_));
-    if (blinks_) phases_[!blink_on_] = ToRgba(RenderScreen(display, !blink_on_));
-    width_ = display.mode() == 0 ? 720 : 320;
-    height_ = display.mode() == 0 ? 400 : 200;
+    RenderScreenRgba(display, blink_on_, phases_[blink_on_]);
+    if (blinks_) RenderScreenRgba(display, !blink_on_, phases_[!blink_on_]);
     Show();
   }
 
@@ -278,9 +265,11 @@ class PageHost final : public WebHost {
     }
   }
 
+  // The page draws the frame from the program's memory at its next
+  // display frame; it stays there until the next Show.
   void Show() {
-    const std::vector<uint8_t>& frame = phases_[blink_on_];
-    if (!frame.empty()) orv_page_show(frame.data(), width_, height_);
+    const RgbaImage& frame = phases_[blink_on_];
+    if (!frame.rgba.empty()) orv_page_show(frame.rgba.data(), frame.width, frame.height);
   }
 
   void Sleep(double ms, int mode) {
@@ -300,8 +289,8 @@ class PageHost final : public WebHost {
 
   bool blinks_ = false;
   bool blink_on_ = true;
-  std::vector<uint8_t> phases_[2];
-  int width_ = 320, height_ = 200;
+  // The screen in each blink phase, at the rendered image's own size.
+  RgbaImage phases_[2];
 
   SoundQueue* queue_ = nullptr;
   Volume volume_;
