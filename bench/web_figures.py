@@ -10,8 +10,11 @@ its floor or its goal:
   320 x 200 frame on a canvas 18 times a second);
 - the share of one core that the tab's main thread takes (the DevTools
   protocol's performance metrics: the growth of TaskDuration over a
-  sample): the menu waiting for a key, a game with the player idle, and the
-  floor page, the game and the floor measured in turn, medians of three;
+  sample; and the time the thread ran, as the kernel's scheduler counts
+  it, which a loaded machine does not inflate): the menu waiting for a
+  key, a game with the player idle, and the floor page, the game and the
+  floor each in a browser of its own and measured over the same seconds,
+  medians of three;
 - with PulseAudio (bench/null_sink.sh starts a null sink of its own): key
   to sound in the menu, from the key event sent through the DevTools
   protocol to the first sample of the menu's tone that plays in the sink,
@@ -126,41 +129,83 @@ def start_figures(site_url, floor_url, figures):
                    web_floor_first_frame=statistics.median(floor))
 
 
+def renderer_main_threads(browser):
+    """The main threads of the browser's renderers (the pages' own, not
+    the browser's user interface): (pid, tid), the main thread's id being
+    its process's."""
+    return [(pid, pid) for pid, line in chromium_processes(browser.process.pid)
+            if "--type=renderer" in line and "--top-chrome-webui" not in line]
+
+
+def cpu_nanoseconds(threads):
+    """The time the threads ran, in nanoseconds (the scheduler's count)."""
+    total = 0
+    for pid, tid in threads:
+        try:
+            with open("/proc/%d/task/%d/schedstat" % (pid, tid)) as f:
+                total += int(f.read().split()[0])
+        except FileNotFoundError:
+            pass
+    return total
+
+
+def shares(tabs, seconds):
+    """The tabs' main threads over the same `seconds`, each tab (browser,
+    page) in a browser of its own: for each, the share of one core its
+    tasks took (TaskDuration) and the share it ran (the scheduler's count,
+    which a loaded machine does not inflate)."""
+    threads = [renderer_main_threads(browser) for browser, _ in tabs]
+    before = [(metrics(page), cpu_nanoseconds(t)) for (_, page), t in zip(tabs, threads)]
+    time.sleep(seconds)
+    found = []
+    for (_, page), t, (start, ran) in zip(tabs, threads, before):
+        end = metrics(page)
+        wall = end["Timestamp"] - start["Timestamp"]
+        found.append((100 * (end["TaskDuration"] - start["TaskDuration"]) / wall,
+                      100 * (cpu_nanoseconds(t) - ran) / 1e9 / wall))
+    return found
+
+
 def main_thread_figures(site_url, floor_url, sample, figures):
-    browser = devtools.Browser()
+    game, floor = devtools.Browser(), devtools.Browser()
     try:
-        page = browser.page()
+        page = game.page()
         page.call("Performance.enable", timeDomain="timeTicks")
         page.navigate(site_url)
         opened = time.monotonic()
         page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
         to_the_menu(page, opened)
         time.sleep(1)
-        menu = main_thread_share(page, sample)
-        print("menu waiting for a key: %.2f %% of one core (the tab's main thread, %g s)"
-              % (menu, sample))
-        # A game and the floor in turn, so that both see the same machine.
-        game_tab, floor_tab = page, browser.new_page(floor_url)
-        floor_tab.call("Performance.enable", timeDomain="timeTicks")
-        game_tab.call("Page.bringToFront")
-        game_tab.press("Enter", "Enter")
-        wait_for_key_wait(game_tab)
-        game_tab.press("Space", " ")  # closes the first message: the game runs
-        playing, floor = [], []
-        for _ in range(3):
-            game_tab.call("Page.bringToFront")
-            time.sleep(1)
-            playing.append(main_thread_share(game_tab, sample))
-            floor_tab.call("Page.bringToFront")
-            time.sleep(1)
-            floor.append(main_thread_share(floor_tab, sample))
+        menu = shares([(game, page)], sample)[0]
+        print("menu waiting for a key: %.2f %% of one core (the tab's main thread, %g s; it ran"
+              " %.2f %%)" % (menu[0], sample, menu[1]))
+        # A game (the player idle: it lasts about half a minute) and the
+        # floor, each in a browser of its own, measured over the same
+        # seconds, so that both see the same machine.
+        floor_page = floor.page()
+        floor_page.call("Performance.enable", timeDomain="timeTicks")
+        floor_page.navigate(floor_url)
+        page.press("Enter", "Enter")
+        wait_for_key_wait(page)
+        page.press("Space", " ")  # closes the first message: the game runs
+        time.sleep(1)
+        both = [shares([(game, page), (floor, floor_page)], sample) for _ in range(3)]
+        if page.evaluate("Orvantis.status.waitingForKey"):
+            print("(the game had ended before the last sample)")
     finally:
-        browser.close()
-    print("a game, the player idle: %.2f %% of one core; the floor page: %.2f %% (medians of 3: %s"
-          " and %s)" % (statistics.median(playing), statistics.median(floor),
-                        ", ".join("%.2f" % v for v in playing), ", ".join("%.2f" % v for v in floor)))
-    figures.update(web_menu=menu, web_playing=statistics.median(playing),
-                   web_floor=statistics.median(floor))
+        game.close()
+        floor.close()
+    playing, floors = [b[0] for b in both], [b[1] for b in both]
+    for name, index in (("tasks", 0), ("running", 1)):
+        print("a game, the player idle, the tab's main thread %s: %.2f %% of one core; the floor page:"
+              " %.2f %% (medians of 3: %s and %s)"
+              % (name, statistics.median(p[index] for p in playing),
+                 statistics.median(f[index] for f in floors),
+                 ", ".join("%.2f" % p[index] for p in playing), ", ".join("%.2f" % f[index] for f in floors)))
+    figures.update(web_menu=menu[0], web_playing=statistics.median(p[0] for p in playing),
+                   web_floor=statistics.median(f[0] for f in floors),
+                   web_playing_ran=statistics.median(p[1] for p in playing),
+                   web_floor_ran=statistics.median(f[1] for f in floors))
 
 
 # ---- The sound ----

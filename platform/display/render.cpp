@@ -20,11 +20,13 @@ constexpr int kCellWidth = 9, kCellHeight = 16;
 // RGB image takes the first three.
 using Rgba = std::array<uint8_t, 4>;
 
-// Where the pixels go: `channels` bytes a pixel (3 or 4), rows top to bottom.
+// Where the pixels go: Channels bytes a pixel (3 or 4), rows top to bottom.
+// The count is part of the type, so that each pixel is one copy of a size
+// the compiler knows.
+template <int Channels>
 struct Pixels {
   uint8_t* data;
   int width;
-  int channels;
 };
 
 uint8_t Component(uint8_t six_bits) { return static_cast<uint8_t>((six_bits * 255 + 31) / 63); }
@@ -40,23 +42,24 @@ std::array<Rgba, N> ShownColours(const std::array<PaletteEntry, 256>& palette) {
   return colours;
 }
 
-void PutPixel(const Pixels& image, int x, int y, const Rgba& colour) {
-  std::memcpy(image.data + (static_cast<size_t>(y) * image.width + x) * image.channels, colour.data(),
-              static_cast<size_t>(image.channels));
+template <int Channels>
+void PutPixel(const Pixels<Channels>& image, int x, int y, const Rgba& colour) {
+  std::memcpy(image.data + (static_cast<size_t>(y) * image.width + x) * Channels, colour.data(), Channels);
 }
 
-void RenderGraphics(const Display& display, const Pixels& image) {
+template <int Channels>
+void RenderGraphics(const Display& display, const Pixels<Channels>& image) {
   const std::array<Rgba, 256> colours = ShownColours<256>(display.palette());
   uint8_t* out = image.data;
-  const auto channels = static_cast<size_t>(image.channels);
   for (const uint8_t index : display.pixels()) {
-    std::memcpy(out, colours[index].data(), channels);
-    out += channels;
+    std::memcpy(out, colours[index].data(), Channels);
+    out += Channels;
   }
 }
 
 // The 16 text colours are those of the first 16 default palette entries.
-void RenderCell(const Pixels& image, int row, int column, const TextCell& cell, bool blink_on,
+template <int Channels>
+void RenderCell(const Pixels<Channels>& image, int row, int column, const TextCell& cell, bool blink_on,
                 const std::array<Rgba, 16>& colours) {
   const Rgba& fg = colours[cell.attribute & 0x0F];
   const Rgba& bg = colours[(cell.attribute >> 4) & 0x07];
@@ -72,7 +75,9 @@ void RenderCell(const Pixels& image, int row, int column, const TextCell& cell, 
   }
 }
 
-void RenderCursor(const Pixels& image, const Display& display, const std::array<Rgba, 16>& colours) {
+template <int Channels>
+void RenderCursor(const Pixels<Channels>& image, const Display& display,
+                  const std::array<Rgba, 16>& colours) {
   const int row = display.cursor_row() - 1;
   const int column = std::min(display.cursor_column(), Display::kTextColumns) - 1;
   const TextCell& cell = display.Cell(row + 1, column + 1);
@@ -82,7 +87,8 @@ void RenderCursor(const Pixels& image, const Display& display, const std::array<
       PutPixel(image, column * kCellWidth + x, row * kCellHeight + line, fg);
 }
 
-void RenderText(const Display& display, bool blink_on, const Pixels& image) {
+template <int Channels>
+void RenderText(const Display& display, bool blink_on, const Pixels<Channels>& image) {
   const std::array<Rgba, 16> colours = ShownColours<16>(DefaultPalette());
   for (int row = 0; row < Display::kTextRows; ++row)
     for (int column = 0; column < Display::kTextColumns; ++column)
@@ -98,7 +104,8 @@ int ImageHeight(const Display& display) {
   return display.mode() == 13 ? Display::kHeight : Display::kTextRows * kCellHeight;
 }
 
-void Render(const Display& display, bool blink_on, const Pixels& image) {
+template <int Channels>
+void Render(const Display& display, bool blink_on, const Pixels<Channels>& image) {
   if (display.mode() == 13) RenderGraphics(display, image);
   else RenderText(display, blink_on, image);
 }
@@ -116,7 +123,7 @@ bool HasBlinking(const Display& display) {
 RgbImage RenderScreen(const Display& display, bool blink_on) {
   RgbImage image{ImageWidth(display), ImageHeight(display), {}};
   image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-  Render(display, blink_on, Pixels{image.rgb.data(), image.width, 3});
+  Render(display, blink_on, Pixels<3>{image.rgb.data(), image.width});
   return image;
 }
 
@@ -124,7 +131,7 @@ void RenderScreenRgba(const Display& display, bool blink_on, RgbaImage& image) {
   image.width = ImageWidth(display);
   image.height = ImageHeight(display);
   image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
-  Render(display, blink_on, Pixels{image.rgba.data(), image.width, 4});
+  Render(display, blink_on, Pixels<4>{image.rgba.data(), image.width});
 }
 
 std::string TextScreenAsUtf8(const Display& display) {

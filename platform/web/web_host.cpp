@@ -17,6 +17,7 @@
 #include "platform/sound/volume.h"
 #include "platform/web/page_keys.h"
 #include "platform/web/page_pads.h"
+#include "platform/web/screen_changes.h"
 
 // ---- The page's side (site/orvantis.js) ----
 
@@ -53,8 +54,10 @@ EM_JS(double, orv_page_time_of_day, (), {
   return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
 });
 
-EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
-  Orvantis.show(rgba, width, height);
+// A frame in the program's memory, of which rows `first` to `first +
+// count - 1` changed (a count below 0: the whole frame).
+EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height, int first, int count), {
+  Orvantis.show(rgba, width, height, first, count);
 });
 
 EM_JS(void, orv_page_attach, (), { Orvantis.attach(); });
@@ -134,9 +137,11 @@ class PageHost final : public WebHost {
   void Present(const Display& display) override {
     blink_on_ = BlinkOn(Now());
     blinks_ = HasBlinking(display);
+    const RowSpan changed = changes_.Take(display);
+    if (changed.none()) return;
     RenderScreenRgba(display, blink_on_, phases_[blink_on_]);
     if (blinks_) RenderScreenRgba(display, !blink_on_, phases_[!blink_on_]);
-    Show();
+    Show(changed);
   }
 
   void AttachSound(SoundQueue& queue) override {
@@ -198,7 +203,7 @@ class PageHost final : public WebHost {
     if (orv_page_has_events()) TakeEvents();
     if (blinks_ && BlinkOn(Now()) != blink_on_) {
       blink_on_ = !blink_on_;
-      Show();
+      Show(RowSpan{});
     }
     if (forward_) {
       forwarded_.clear();
@@ -266,10 +271,11 @@ class PageHost final : public WebHost {
   }
 
   // The page draws the frame from the program's memory at its next
-  // display frame; it stays there until the next Show.
-  void Show() {
+  // display frame (the rows `changed`); it stays there until the next Show.
+  void Show(RowSpan changed) {
     const RgbaImage& frame = phases_[blink_on_];
-    if (!frame.rgba.empty()) orv_page_show(frame.rgba.data(), frame.width, frame.height);
+    if (!frame.rgba.empty())
+      orv_page_show(frame.rgba.data(), frame.width, frame.height, changed.first, changed.count);
   }
 
   void Sleep(double ms, int mode) {
@@ -291,6 +297,7 @@ class PageHost final : public WebHost {
   bool blink_on_ = true;
   // The screen in each blink phase, at the rendered image's own size.
   RgbaImage phases_[2];
+  ScreenChanges changes_;
 
   SoundQueue* queue_ = nullptr;
   Volume volume_;

@@ -54,12 +54,20 @@ var Orvantis = (function () {
   // The program keeps each frame in its memory until the next; the canvas
   // takes it from there when it draws.
   let frame = { pointer: 0, width: 0, height: 0 };
+  // The rows to draw at the next display frame: from `top` up to `bottom`.
+  let top = 0, bottom = 0;
 
-  function show(pointer, width, height) {
+  function show(pointer, width, height, first, count) {
     frame = { pointer, width, height };
+    const from = count < 0 ? 0 : first, to = count < 0 ? height : first + count;
     if (!drawPending) {
+      top = from;
+      bottom = to;
       drawPending = true;
       requestAnimationFrame(draw);
+    } else {
+      top = Math.min(top, from);
+      bottom = Math.max(bottom, to);
     }
   }
 
@@ -69,6 +77,8 @@ var Orvantis = (function () {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
+      top = 0;
+      bottom = height;
       fit();
     }
     // A view of the program's memory, made again when the frame moved or
@@ -77,7 +87,8 @@ var Orvantis = (function () {
         image.width !== width || image.height !== height)
       image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4),
                             width, height);
-    context.putImageData(image, 0, 0);
+    // Only the rows that changed go onto the canvas.
+    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
     if (status.frames++ === 0) status.programFrameAt = performance.now();
     if (!status.firstPictureAt && lit(image)) {
       status.firstPictureAt = performance.now();
@@ -429,7 +440,9 @@ var Orvantis = (function () {
           resolve();
         };
         if (onInput && queue.length) return finish();
-        timer = setTimeout(finish, ms);
+        // Browsers count a timer's delay in whole milliseconds, cut down: a
+        // wait would end before its time and have to sleep once more.
+        timer = setTimeout(finish, Math.ceil(ms));
         if (onInput) wake = finish;
         status.waitingForKey = mode === 2;
       });
