@@ -21,9 +21,12 @@
 #   - the peak memory (maximum resident set) in the window, of a headless
 #     run and of the headless replay;
 #   - in the browser (headless chromium, when build-web/site/ is built):
-#     the time from opening the page to its first frame, and the share of
-#     one core of the tab's main thread in the menu and in a game
-#     (bench/web_figures.py).
+#     the time from opening the page to its first frame and first picture
+#     beside the floor page's first frame, the share of one core of the
+#     tab's main thread in the menu and in a game beside the floor page,
+#     key to sound through a PulseAudio null sink beside the browser's own
+#     latency, dropouts with every core busy, and the audio at rest in the
+#     menu (bench/web_figures.py).
 #
 #   bench/figures.sh [build-dir]       (default: build; build it first)
 #
@@ -117,7 +120,7 @@ echo "== The browser build in headless chromium (bench/web_figures.py) =="
 web_first_frame="" web_menu="" web_playing=""
 python=$(command -v /usr/bin/python3 || command -v python3)
 if [ -f build-web/site/orvantis.wasm ] && command -v chromium >/dev/null; then
-  ORV_FIGURES_VALUES="$work/web" "$python" bench/web_figures.py build-web/site | sed 's/^/  /'
+  ORV_FIGURES_VALUES="$work/web" "$python" bench/web_figures.py build-web/site "$build" | sed 's/^/  /'
   # shellcheck disable=SC1091
   source "$work/web"
 else
@@ -161,8 +164,20 @@ row "verdicts of a five-minute game, one core" "${verdict_rate:-?} a second" "at
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
 row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"
-row "browser: page open to the first frame" "${web_first_frame:-?} ms" "under 1000 ms" "$(verdict "$web_first_frame" 1000 below)"
-row "browser: menu waiting, the tab's main thread" "${web_menu:-?} %" "near 0 (under 2 %)" "$(verdict "$web_menu" 2 below)"
-row "browser: a game, the player idle" "${web_playing:-?} %" "" ""
+row "browser: page open to the first frame" "${web_first_frame:-?} ms (floor ${web_floor_first_frame:-?} ms)" \
+  "at most the floor's" "$(verdict "$web_first_frame" "${web_floor_first_frame:-0}" at_most)"
+row "  to the first picture, later / first visit" "${web_first_picture:-?} / ${web_first_picture_cold:-?} ms" \
+  "under 1000 ms" "$(verdict "$web_first_picture_cold" 1000 below)"
+row "browser: menu waiting, the tab's main thread" "${web_menu:-?} %" "near 0 (under 0.1 %)" "$(verdict "$web_menu" 0.1 below)"
+row "browser: a game, the player idle (ran)" "${web_playing_ran:-?} % (floor ${web_floor_ran:-?} %)" \
+  "at most the floor" "$(verdict "${web_playing_ran:-}" "${web_floor_ran:-0}" at_most)"
+row "  the same by its tasks' time" "${web_playing:-?} % (floor ${web_floor:-?} %)" "" ""
+row "browser: key to sound beyond its latency" "${web_key_beyond_ms:-?} ms (${web_key_ms:-?} of ${web_reported_latency_ms:-?})" \
+  "at most 10 ms" "$(verdict "${web_key_beyond_ms:-}" 10 at_most)"
+row "  the same, every core busy" "${web_key_busy_beyond_ms:-?} ms (${web_key_busy_ms:-?} ms)" \
+  "at most 10 ms" "$(verdict "${web_key_busy_beyond_ms:-}" 10 at_most)"
+row "  dropouts in a minute of tunes, every core busy" "${web_dropouts_busy:-?}" "none" "$(verdict "${web_dropouts_busy:-}" 0 at_most)"
+row "  the waiting menu: chromium's audio service" "${web_menu_audio_service:-?} % of a core" "idle (under 0.1 %)" \
+  "$(verdict "${web_menu_audio_service:-}" 0.1 below)"
 echo "  The floor: a window of the same size that only presents a fresh frame 18 times a second"
 echo "  through its surface, as the game does without a GPU ($renderer_name through SDL's renderer: $renderer_floor %)."

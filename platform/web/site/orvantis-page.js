@@ -106,7 +106,7 @@ var Orvantis = (function () {
 
   // The picture at 4:3 as large as the room allows: beside the touch
   // controls on a wide screen, as wide as the screen above them on a tall
-  // one (orvantis.css lays them out so).
+  // one (the page's style lays them out so).
   function fit() {
     const stage = $("stage");
     let w, h;
