@@ -24,7 +24,8 @@ its floor or its goal:
   outputLatency); dropouts (gaps of silence within a sound) in a minute of
   the intro's tunes with every core busy; and the audio at rest in the
   waiting menu: its AudioContext suspended, and the share of a core that
-  chromium's audio service and all of chromium's processes take.
+  chromium's audio service and all of chromium's processes take (and of
+  them the browser's own thread that looks for game controllers).
 
   bench/web_figures.py [site] [build]    (default: build-web/site, build)
 
@@ -81,7 +82,13 @@ def open_floor(page, url):
     return page.evaluate("status.firstFrameAt")
 
 
+WORKER_ACTIVE = "navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))"
+
+
 def to_the_menu(page, opened):
+    """The intro skipped, the menu waiting for a key, and the site kept by
+    the service worker (which is busy keeping it on a first visit)."""
+    page.wait_for(WORKER_ACTIVE, 20, "the service worker to keep the site")
     time.sleep(max(0, 4 - (time.monotonic() - opened)))
     page.press("Space", " ")  # skips the intro
     wait_for_key_wait(page)
@@ -110,8 +117,7 @@ def start_figures(site_url, floor_url, figures):
     try:
         page = browser.page()
         open_game(page, site_url)
-        page.wait_for("navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active))", 20,
-                      "the service worker to keep the site")
+        page.wait_for(WORKER_ACTIVE, 20, "the service worker to keep the site")
         warm = [open_game(page, site_url) for _ in range(LOADS)]
         floor = [open_floor(page, floor_url) for _ in range(LOADS)]
     finally:
@@ -297,11 +303,19 @@ def chromium_processes(root):
     return found
 
 
-def share_of(pids, seconds):
-    hz = os.sysconf("SC_CLK_TCK")
-    before = cpu_ticks(pids)
-    time.sleep(seconds)
-    return 100 * (cpu_ticks(pids) - before) / hz / seconds
+def thread_ids(pid):
+    try:
+        return [int(tid) for tid in os.listdir("/proc/%d/task" % pid)]
+    except FileNotFoundError:
+        return []
+
+
+def thread_name(pid, tid):
+    try:
+        with open("/proc/%d/task/%d/comm" % (pid, tid)) as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return ""
 
 
 def key_presses(site_url, build, busy):
@@ -382,13 +396,16 @@ def audio_at_rest(site_url, sample):
         processes = chromium_processes(browser.process.pid)
         audio = [pid for pid, line in processes if "AudioService" in line]
         everything = [pid for pid, _ in processes]
+        pads = [(pid, tid) for pid, _ in processes for tid in thread_ids(pid)
+                if thread_name(pid, tid) == "Gamepad polling"]
         hz = os.sysconf("SC_CLK_TCK")
-        before = (cpu_ticks(audio), cpu_ticks(everything))
+        before = (cpu_ticks(audio), cpu_ticks(everything), cpu_nanoseconds(pads))
         time.sleep(sample)
-        after = (cpu_ticks(audio), cpu_ticks(everything))
+        after = (cpu_ticks(audio), cpu_ticks(everything), cpu_nanoseconds(pads))
         state = page.evaluate("OrvantisSound.state()")
         return (state, 100 * (after[0] - before[0]) / hz / sample,
-                100 * (after[1] - before[1]) / hz / sample, bool(audio))
+                100 * (after[1] - before[1]) / hz / sample, bool(audio),
+                100 * (after[2] - before[2]) / 1e9 / sample)
     finally:
         browser.close()
 
@@ -423,11 +440,13 @@ def sound_figures(site_url, build, sample, figures):
         print("dropouts in %.0f s of the intro's tunes, every core busy: %s"
               % (played, tunes.get("dropouts", "?")))
         figures["web_dropouts_busy"] = tunes.get("dropouts", "")
-        state, audio, everything, found = audio_at_rest(site_url, sample)
+        state, audio, everything, found, pads = audio_at_rest(site_url, sample)
         print("the waiting menu with sound on: the audio %s; chromium's audio service %s of one core,"
-              " all of chromium %.2f %%" % (state, "%.2f %%" % audio if found else "(not found)",
-                                            everything))
-        figures.update(web_menu_audio_service=audio if found else "", web_menu_chromium=everything)
+              " all of chromium %.2f %% (of which its own thread that looks for game controllers,"
+              " which runs while a page listens for them: %.2f %%)"
+              % (state, "%.2f %%" % audio if found else "(not found)", everything, pads))
+        figures.update(web_menu_audio_service=audio if found else "", web_menu_chromium=everything,
+                       web_menu_pad_polling=pads)
     finally:
         sink.close()
         shutil.rmtree(folder, ignore_errors=True)
