@@ -19,13 +19,7 @@ done
 
 # shellcheck source=bench/window_game.sh
 source bench/window_game.sh
-work=$(mktemp -d)
-cleanup() {
-  orv_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-orv_start_xvfb "$work"
+orv_xvfb_work
 orv_game_folder "$build" "$work/game"
 mkdir -p "$work/home"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
