@@ -9,6 +9,8 @@
 #     presents a fresh full frame 70 times a second (bench/transitions.sh);
 #   - the time from the start to the window's first frame, beside the
 #     floor's (bench/first_frame.sh);
+#   - the pixels the crisp scaler writes a frame of each transition, a
+#     figure that the machine's load does not change (build/bench/scaler_bench);
 #   - the share of one core of a waiting menu with a game controller
 #     plugged in, beside one without (bench/pad_idle.sh);
 #   - key to sound in the menu, and dropouts of the sound, on an idle
@@ -64,6 +66,14 @@ if [ -x "$build/bench/transitions" ]; then
   [ ! -s "$work/transitions" ] || source "$work/transitions"
 else
   echo "  not measured: $build/bench/transitions is missing"
+fi
+echo
+
+echo "== The crisp scaler on the transitions (headless, every frame enlarged) =="
+if [ -x "$build/bench/scaler_bench" ]; then
+  "$build/bench/scaler_bench" | sed 's/^/  /'
+else
+  echo "  not measured: $build/bench/scaler_bench is missing"
 fi
 echo
 

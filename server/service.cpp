@@ -225,7 +225,7 @@ class Service::Http {
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server.set_file_extension_and_mimetype_mapping("js", "text/javascript");
     if (!settings.site.empty()) {
-      const httplib::Headers headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
+      const httplib::Headers headers = {{"Cache-Control", "no-cache"}};
       server.set_mount_point("/play/", settings.site.string(), headers);
     }
   }
