@@ -52,6 +52,19 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Runs bench/SCRIPT when build/bench/PROGRAM is built and reads the
+# figures it writes (into $work/NAME); says why not when it is not built.
+measure() {
+  local name=$1 program=$2 script=$3 needs=${4:-}
+  if [ ! -x "$build/bench/$program" ]; then
+    echo "  not measured: $build/bench/$program is missing${needs:+ ($needs)}"
+    return 0
+  fi
+  ORV_FIGURES_VALUES="$work/$name" "bench/$script" "$build" || true
+  # shellcheck disable=SC1090
+  [ ! -s "$work/$name" ] || source "$work/$name"
+}
+
 echo "== CPU use in a window (the SDL host under Xvfb) =="
 ORV_FIGURES_VALUES="$work/cpu" bench/cpu_usage.sh "$build"
 # shellcheck disable=SC1091
@@ -60,13 +73,7 @@ echo
 
 echo "== Transitions in a window (the SDL host under Xvfb) =="
 transition_line_share="" floor70=""
-if [ -x "$build/bench/transitions" ]; then
-  ORV_FIGURES_VALUES="$work/transitions" bench/transitions.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/transitions" ] || source "$work/transitions"
-else
-  echo "  not measured: $build/bench/transitions is missing"
-fi
+measure transitions transitions transitions.sh
 echo
 
 echo "== The crisp scaler on the transitions (headless, every frame enlarged) =="
@@ -79,36 +86,18 @@ echo
 
 echo "== Start to the window's first frame (Xvfb) =="
 first_frame_ms="" floor_first_frame_ms=""
-if [ -x "$build/bench/first_frame" ]; then
-  ORV_FIGURES_VALUES="$work/first_frame" bench/first_frame.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/first_frame" ] || source "$work/first_frame"
-else
-  echo "  not measured: $build/bench/first_frame is missing (it needs libx11-dev)"
-fi
+measure first_frame first_frame first_frame.sh "it needs libx11-dev"
 echo
 
 echo "== A waiting menu with a game controller (the SDL host under Xvfb, a virtual pad) =="
 pad_without_pad="" pad_with_pad="" pad_press_max_ms="" pad_wakeups_with="" pad_wakeups_without=""
 pad_unwatched_pad="" pad_wakeups_unwatched=""
-if [ -x "$build/bench/pad_idle" ]; then
-  ORV_FIGURES_VALUES="$work/pad" bench/pad_idle.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/pad" ] || source "$work/pad"
-else
-  echo "  not measured: $build/bench/pad_idle is missing"
-fi
+measure pad pad_idle pad_idle.sh
 echo
 
 echo "== Key to sound (the SDL host under Xvfb, into a PulseAudio null sink) =="
 key_idle_ms="" key_idle_dropouts="" key_busy_ms="" key_busy_dropouts=""
-if [ -x "$build/bench/sound_latency" ]; then
-  ORV_FIGURES_VALUES="$work/sound" bench/sound_latency.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/sound" ] || source "$work/sound"
-else
-  echo "  not measured: $build/bench/sound_latency is missing (it needs libpulse-dev and libxtst-dev)"
-fi
+measure sound sound_latency sound_latency.sh "it needs libpulse-dev and libxtst-dev"
 echo
 
 echo "== The program on the headless host =="
