@@ -35,7 +35,7 @@ xvfb_pid="" busy_pid=""
 orv_start_xvfb() {
   local dir=$1
   command -v Xvfb >/dev/null || { echo "no Xvfb (package xvfb)" >&2; return 1; }
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   local _
   for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
