@@ -18,10 +18,9 @@
 
 namespace orv {
 
-// How many runs are kept when the settings file does not say.
+// How many runs are kept when the settings file does not say ([record]
+// keep).
 inline constexpr int kDefaultKeptRuns = 50;
-// The most the settings file may ask to keep.
-inline constexpr int kMostKeptRuns = 100000;
 
 // The folder of the kept runs in the player's folder.
 std::string KeptRunsFolder(const std::string& player);

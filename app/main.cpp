@@ -76,6 +76,11 @@ void PlaceFiles(orv::FileStore& files, const orv::GameFolders& folders) {
   orv::MergeHighScoreSaves(files);
 }
 
+// The settings file's settings for the game's start, as the window reads
+// them (which tells on standard error of a broken file): the defaults when
+// it is missing or broken.
+orv::Settings HostSettings() { return orv::ReadSettings(orv::DefaultSettingsPath()).settings; }
+
 // This run, kept in runs/ of the player's folder with the `keep` newest
 // before it (none: keep is 0, or no new file could be made, which standard
 // error tells).
@@ -113,7 +118,7 @@ int Play(Options options) {
   std::string kept_run;
   try {
     if (!options.record.empty()) recorder = std::make_unique<orv::Recorder>(options.record);
-    else recorder = KeepThisRun(folders.player, orv::kDefaultKeptRuns, kept_run);
+    else recorder = KeepThisRun(folders.player, HostSettings().kept_runs.value_or(orv::kDefaultKeptRuns), kept_run);
   } catch (const std::exception& e) {
     std::cerr << "orvantis: cannot record: " << e.what() << "\n";
     return 1;
@@ -177,7 +182,9 @@ int Replay(Options options) {
     const orv::Display& screen = replay.machine().display();
     if (options.headless && end == orv::JournalEnd::Program && screen.mode() == 0)
       std::fputs(orv::TextScreenAsUtf8(screen).c_str(), stdout);
-    if (!options.output.empty()) replay.WriteFiles(options.output);
+    if (!options.output.empty())
+      for (const std::string& left : replay.WriteFiles(options.output))
+        std::cerr << "orvantis: removed " << left << ", left by a save that never finished\n";
   } catch (const orv::ReplayError& e) {
     std::cerr << "orvantis: " << path << ": " << e.what() << "\n";
     return 1;
@@ -236,12 +243,17 @@ int ListRuns(const Options& options) {
   return 0;
 }
 
-// The run sent to the world hall of fame, and its answer.
+// The run sent to the world hall of fame, and its answer. The server, when
+// the command line names none, and how long to wait for it come from the
+// settings file.
 int Submit(const Options& options) {
+  const orv::SettingsFile file = orv::ReadSettings(orv::DefaultSettingsPath());
+  if (!file.problem.empty()) std::cerr << "orvantis: " << file.problem << "\n";
   orv::Submission submission;
-  submission.server = options.server;
+  submission.server = options.server.empty() ? file.settings.server : options.server;
   submission.file = options.submit;
   submission.name = options.name;
+  submission.total_seconds = file.settings.server_timeout.value_or(submission.total_seconds);
   if (submission.server.empty()) {
     std::cerr << "orvantis: no server of the world hall of fame is known: give its address with --server "
                  "URL, or put it in the settings file as [online] server = URL\n";

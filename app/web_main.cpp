@@ -1,5 +1,7 @@
 // Orvantis in the browser: the page's host, the machine and the program's
-// shared state on the files the page laid out, recorded when the page asks.
+// shared state on the files the page laid out, recorded when the page asks
+// (and then handed to the page as it goes, to send to the world hall of
+// fame); or a run the page fetched, watched.
 //
 // Before main the page has put the shipped data into the game's folder and
 // read the player's folder back from the browser's storage. The files are
@@ -18,6 +20,7 @@
 #include <optional>
 #include <string>
 
+#include "app/web_world.h"
 #include "frontend/high_score_file.h"
 #include "frontend/high_score_merge.h"
 #include "platform/files/file_store.h"
@@ -64,11 +67,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* orv_merge_table(const char* base, in
 
 int main() {
   std::unique_ptr<orv::WebHost> host = orv::WebHost::Create();
+  if (const std::string watched = host->WatchAsked(); !watched.empty())
+    return orv::WatchRun(*host, watched, kGameFolder);
   std::unique_ptr<orv::Recorder> recorder;
   if (host->RecordAsked()) {
     try {
       std::filesystem::create_directories(std::filesystem::path(kRecording).parent_path());
-      recorder = std::make_unique<orv::Recorder>(kRecording);
+      // Copies of the run so far, for the world hall of fame.
+      recorder = std::make_unique<orv::Recorder>(kRecording, true);
+      orv::HandTheRunWhenAsked(*host, *recorder);
     } catch (const std::exception& e) {
       host->Tell(std::string("cannot record: ").append(e.what()));
     }
@@ -82,8 +89,11 @@ int main() {
   files.OnFileWritten([&](const std::string& name) { host->FileWritten(name); });
   try {
     orv::Machine machine(*host, &journal);
+    orv::SharedState state(machine);
+    orv::PageGames games;
+    state.Observer = &games;
     try {
-      orv::RunProgram(machine);
+      orv::RunProgram(state);
     } catch (const orv::ProgramEnd&) {
       host->ProgramEnded(machine.display());
       if (PlayersTableBroken()) host->OfferShipped(orv::high_scores::kFileName);

@@ -99,11 +99,13 @@ class AimingPlayer {
 // the aiming player; at every wait for a key it goes on (the intro, the
 // menu's play entry, the messages), and once the game is over it quits
 // from the menu and leaves the credits. With `game_length`, it ends the
-// game with Esc once it has run that long.
+// game with Esc once it has run that long. Runs that start at another time
+// of day go otherwise (the random numbers).
 class AimingPlayerHost : public HeadlessHost {
  public:
-  explicit AimingPlayerHost(bool dodges = false, Nanos game_length = kForever)
-      : player_(dodges), game_length_(game_length) {}
+  explicit AimingPlayerHost(bool dodges = false, Nanos game_length = kForever,
+                            double time_of_day_at_start = 12 * 3600.0)
+      : HeadlessHost(time_of_day_at_start), player_(dodges), game_length_(game_length) {}
 
   SharedState* state = nullptr;
 
@@ -129,7 +131,7 @@ class AimingPlayerHost : public HeadlessHost {
   void NextKey(const SharedState& s) {
     if (s.GameOver == 0) {
       Press(keys::Enter);
-    } else if (s.Lives == 0 && !escaped_ && !lost_seen_) {
+    } else if (s.Lives <= 0 && !escaped_ && !lost_seen_) {  // a game can end below 0 lives
       lost_seen_ = true;  // the "Lost" message
       Press(keys::Enter);
     } else if (!quit_) {

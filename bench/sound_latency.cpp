@@ -30,9 +30,8 @@
 // Every press and every queued tone is stamped with the monotonic clock
 // just before it goes out. The recording is in fragments of about a
 // millisecond, each stamped as it arrives; the latency is the time from the
-// stamp to the moment the first sample above -60 dB of full scale played
-// in the sink (see SinkClock), measured only where it was quiet for 50 ms
-// before.
+// stamp to the arrival of the first sample above -60 dB of full scale
+// (see Latency), measured only where it was quiet for 50 ms before.
 //
 // A dropout is a stretch of at least half a millisecond of exact zeros
 // that cuts off a sample above -80 dB: the sound server ran out of data and
@@ -71,7 +70,12 @@ using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int kRate = 48000;
-constexpr int kFragment = kRate / 1000;           // samples
+// The sink renders blocks of this many samples, as the game's own stream
+// had it render them (a 1024-sample buffer: blocks of 255 samples), so that
+// the sink is as quick to play a new stream whether the game's last one is
+// there or has gone. With no stream asking for a latency it would render
+// in blocks of two seconds, and its monitor would hand them on as late.
+constexpr int kFragment = 256;  // samples
 constexpr float kHeard = 1e-3f;                   // -60 dB
 constexpr float kAudible = 1e-4f;                 // -80 dB
 constexpr int kDropoutSamples = kRate / 2000;     // half a millisecond
@@ -108,18 +112,14 @@ class Capture {
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.fragsize = kFragment * sizeof(float);
     pa_stream_set_read_callback(stream_, &Capture::Readable, this);
-    // Without PA_STREAM_ADJUST_LATENCY: the recording asks nothing of the
-    // sink's latency, which the game's stream alone sets, as it would on a
-    // sound card.
-    if (pa_stream_connect_record(stream_, source, &attr, PA_STREAM_NOFLAGS) < 0) return Fail(source);
+    if (pa_stream_connect_record(stream_, source, &attr, PA_STREAM_ADJUST_LATENCY) < 0) return Fail(source);
     while (pa_stream_get_state(stream_) != PA_STREAM_READY)
       if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
         return Fail(source);
     return true;
   }
 
-  // Starts recording and returns once the sink delivers: a sink that no
-  // stream has asked for a latency yet renders in blocks of seconds.
+  // Starts recording and returns once the sink delivers.
   bool Start() {
     reader_ = std::thread([this] { Run(); });
     const Clock::time_point give_up = Clock::now() + std::chrono::seconds(5);
@@ -221,39 +221,30 @@ class Keyboard {
   Display* display_ = nullptr;
 };
 
-// The sink's clock: when each recorded sample played. The null sink plays
-// in blocks: when the last block has played it renders the next at once,
-// and its monitor sends it on, so the first fragment of every block
-// arrives as its first sample plays, and later ones early. The clock is
-// the median, over those first fragments, of arrival less position.
-class SinkClock {
- public:
-  explicit SinkClock(const std::vector<Fragment>& fragments) {
-    std::vector<double> starts;
-    for (size_t i = 1; i < fragments.size(); ++i)
-      if (Seconds(fragments[i].arrival - fragments[i - 1].arrival).count() > 2e-4)
-        starts.push_back(Seconds(fragments[i].arrival - fragments[0].arrival).count() -
-                         static_cast<double>(fragments[i].first) / kRate);
-    std::sort(starts.begin(), starts.end());
-    origin_ = fragments.empty() ? Clock::time_point{} : fragments[0].arrival;
-    if (!starts.empty()) origin_ += std::chrono::duration_cast<Clock::duration>(Seconds(starts[starts.size() / 2]));
+// Seconds from `press` to the first loud sample after it, as it played:
+// the sink renders a block as it begins to play it and its monitor hands
+// the block on at once, so a sample plays when its block arrived plus its
+// place in the block. Negative when none came within half a second, or
+// when it was not quiet for a while before. (A clock made of sample counts
+// across blocks would run wrong: the server renders silence ahead and
+// rewinds it when a new stream comes, and the monitor has that silence.)
+double Latency(const std::vector<float>& samples, const std::vector<Fragment>& fragments,
+               Clock::time_point press) {
+  const Clock::time_point quiet_from = press - std::chrono::duration_cast<Clock::duration>(Seconds(kQuietBefore));
+  const Clock::time_point give_up = press + std::chrono::milliseconds(500);
+  size_t block = 0;  // the first fragment of the block that arrived with this one
+  for (size_t n = 0; n < fragments.size(); ++n) {
+    const Fragment& f = fragments[n];
+    if (n == 0 || Seconds(f.arrival - fragments[n - 1].arrival).count() > 2e-4) block = n;
+    if (f.arrival < quiet_from || f.arrival > give_up) continue;
+    for (size_t i = f.first; i < f.first + f.count; ++i) {
+      if (std::abs(samples[i]) < kHeard) continue;
+      const Clock::time_point played =
+          fragments[block].arrival + std::chrono::duration_cast<Clock::duration>(
+                                         Seconds(static_cast<double>(i - fragments[block].first) / kRate));
+      return played <= press ? -1 : Seconds(played - press).count();
+    }
   }
-  // The sample that played at `t` (may be out of the recording's range).
-  double SampleAt(Clock::time_point t) const { return Seconds(t - origin_).count() * kRate; }
-
- private:
-  Clock::time_point origin_;  // when sample 0 played
-};
-
-// Seconds from `press` to the first loud sample after it, by the sink's
-// clock; negative when none came within half a second or it was not quiet
-// before.
-double Latency(const std::vector<float>& samples, const SinkClock& clock, Clock::time_point press) {
-  const double at = clock.SampleAt(press);
-  const long from = std::max(0L, static_cast<long>(at - kQuietBefore * kRate));
-  const long to = std::min(static_cast<long>(samples.size()), static_cast<long>(at + 0.5 * kRate));
-  for (long i = from; i < to; ++i)
-    if (std::abs(samples[i]) >= kHeard) return i < at ? -1 : (i - at) / kRate;
   return -1;
 }
 
@@ -394,10 +385,9 @@ int main(int argc, char** argv) {
   if (!ran) return 1;
   const double seconds = Seconds(Clock::now() - start).count();
 
-  const SinkClock clock(capture.fragments());
   std::vector<double> heard;
   for (Clock::time_point t : sent) {
-    const double latency = Latency(capture.samples(), clock, t);
+    const double latency = Latency(capture.samples(), capture.fragments(), t);
     if (latency >= 0) heard.push_back(latency * 1000);
   }
   const int dropouts = Dropouts(capture.samples());

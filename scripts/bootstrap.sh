@@ -7,7 +7,7 @@
 # What the game needs to build and run: ./play installs only these.
 ORV_GAME_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev libinih-dev
+  libsdl2-dev libpng-dev zlib1g-dev libpulse-dev
   libcurl4-openssl-dev nlohmann-json3-dev
   console-setup-linux
 )
@@ -21,7 +21,7 @@ ORV_CHECK_PACKAGES=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool x11-utils openbox
-  libpulse-dev libxtst-dev
+  libxtst-dev
   dpkg-dev file lintian desktop-file-utils appstream man-db
   "${ORV_SERVER_PACKAGES[@]}" postgresql-15 systemd wrk
 )
@@ -42,14 +42,14 @@ orv_say_what_is_needed() {
 To build Orvantis you need:
   - a C++20 compiler (g++ 12 or clang 14 or newer), CMake 3.20 or newer,
     Ninja and pkg-config;
-  - the development files of SDL2, libpng (and zlib), inih and libcurl,
-    and the JSON library nlohmann-json;
+  - the development files of SDL2, libpng (and zlib), libpulse and
+    libcurl, and the JSON library nlohmann-json;
   - the PSF console fonts FullGreek-VGA8/16 and Uni2-VGA8/16 of Debian's
     console-setup-linux (in /usr/share/consolefonts; another folder can be
     given with cmake -DORV_CONSOLE_FONTS=DIR).
 To run the tests (./check) also: clang with its sanitizer runtime,
 GoogleTest and GoogleMock, Google Benchmark, Xvfb, xdotool, xprop, openbox, the
-development files of libpulse and libXtst, dpkg-dev, file, lintian,
+development files of libXtst, dpkg-dev, file, lintian,
 desktop-file-utils, appstream and man-db; for the world hall of fame's
 server, cpp-httplib, nlohmann-json, SQLite, libpq and OpenSSL (their
 development files), and PostgreSQL 15, systemd-analyze and wrk for its

@@ -10,13 +10,14 @@
 # next run, so that every run takes the same time.
 #
 # ORV_FUZZ_SECONDS: how long each target runs (default 20).
+# ORV_JOBS: how many compilers and tests run at once (default: a core each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/bootstrap.sh
 orv_install_packages
 
 fuzz_seconds="${ORV_FUZZ_SECONDS:-20}"
-jobs="$(nproc)"
+jobs="${ORV_JOBS:-$(nproc)}"
 
 # name and options of each fuzz target
 fuzz_targets=(
@@ -27,6 +28,7 @@ fuzz_targets=(
   "data_files -max_len=20000"
   "recording -max_len=20000"
   "verdict -max_len=20000"
+  "settings -dict=$PWD/fuzz/settings.dict -max_len=4096"
   "submission -dict=$PWD/fuzz/submission.dict -max_len=8192"
 )
 

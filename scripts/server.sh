@@ -19,5 +19,5 @@ else
 fi
 cmake --build build --target orvantis game_data orvantis-server
 [ -f build-web/site/index.html ] && [ -f build-web/site/orvantis.wasm ] || scripts/web.sh
-echo "server: the world hall of fame on http://127.0.0.1:8080/, the game on http://127.0.0.1:8080/play/"
+echo "server: starting the world hall of fame (the address below; the game is under /play/ there)"
 exec build/game/orvantis-server --listen 127.0.0.1:8080 --site build-web/site "$@"

@@ -127,6 +127,11 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
   }
   if (options.state.empty()) options.state = DefaultStateFolder();
   if (options.game.empty()) options.game = DefaultGame();
+  // The verdicts run in folders of their own: a path given relative to
+  // where the server started must still name the same file there.
+  std::error_code ignored;
+  for (fs::path* path : {&options.state, &options.game, &options.site})
+    if (!path->empty()) *path = fs::absolute(*path, ignored);
   return true;
 }
 

@@ -189,6 +189,9 @@ class Service::Http {
     server.new_task_queue = [threads] { return new ConnectionThreads(threads, 4 * threads); };
     server.set_read_timeout(settings.read_timeout.count(), 0);
     server.set_write_timeout(settings.read_timeout.count(), 0);
+    // An answer goes out in two writes (head and body): without this each
+    // would wait for the client's delayed acknowledgement (40 ms).
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_timeout(5);
     server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(kMaxBody);
@@ -222,7 +225,7 @@ class Service::Http {
     server.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
     server.set_file_extension_and_mimetype_mapping("js", "text/javascript");
     if (!settings.site.empty()) {
-      const httplib::Headers headers = {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-cache"}};
+      const httplib::Headers headers = {{"Cache-Control", "no-cache"}};
       server.set_mount_point("/play/", settings.site.string(), headers);
     }
   }

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <unordered_map>
 
 #include "server/connections.h"
@@ -14,13 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The most connections open at once; a reader waits for one beyond that.
-constexpr size_t kConnections = 32;
+// The most connections open at once, one for each of 64 clients reading
+// the table together; a reader waits for one beyond that.
+constexpr size_t kConnections = 64;
 constexpr int kBusyMilliseconds = 10000;
 
 class Connection {
  public:
-  explicit Connection(const fs::path& file) {
+  // `first`: the store's first connection, which puts the file in WAL
+  // mode (kept in the file; a later connection asking again would contend
+  // for a lock with the readers).
+  Connection(const fs::path& file, bool first) {
     const int opened = sqlite3_open_v2(file.c_str(), &db_,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                        nullptr);
@@ -30,7 +35,7 @@ class Connection {
       throw StoreError("cannot open " + file.string() + ": " + why);
     }
     sqlite3_busy_timeout(db_, kBusyMilliseconds);
-    Execute("PRAGMA journal_mode = WAL");
+    if (first) Execute("PRAGMA journal_mode = WAL");
     Execute("PRAGMA synchronous = FULL");
     Execute("PRAGMA foreign_keys = ON");
   }
@@ -147,7 +152,9 @@ int VersionIn(Connection& connection) {
 class SqliteStore : public Store {
  public:
   explicit SqliteStore(const fs::path& file)
-      : file_(file), connections_(kConnections, [file] { return std::make_unique<Connection>(file); }) {
+      : file_(file), connections_(kConnections, [this] {
+          return std::make_unique<Connection>(file_, !opened_first_.exchange(true));
+        }) {
     auto connection = connections_.Borrow();
     Transaction transaction(*connection);
     const int version = VersionIn(*connection);
@@ -254,6 +261,7 @@ class SqliteStore : public Store {
 
  private:
   fs::path file_;
+  std::atomic<bool> opened_first_ = false;
   Connections<Connection> connections_;
 };
 

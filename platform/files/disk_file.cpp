@@ -182,6 +182,7 @@ int OpenRegularFile(int folder, const std::string& name, std::string* why, bool 
     return fd;
   if (why) *why = "it is no regular file";
   ::close(fd);
+  errno = EINVAL;
   return -1;
 }
 

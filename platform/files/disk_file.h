@@ -51,8 +51,8 @@ std::string Reason(int error);
 // folder, or `name` is a path), opened for reading without blocking, so
 // that a named pipe cannot hang the open, then switched to blocking reads;
 // a link at the name is followed unless `follow` is false. -1 for anything
-// else, and `why` (when given) says what: "it is not there", "it is no
-// regular file", or the system's reason.
+// else, and `why` (when given) says what: "it is not there" (errno
+// ENOENT), "it is no regular file" (errno EINVAL), or the system's reason.
 int OpenRegularFile(int folder, const std::string& name, std::string* why = nullptr,
                     bool follow = true);
 // At most `limit` bytes of an open file; false on a read error.

@@ -106,6 +106,17 @@ class FileStore {
   // orvantis: Permission denied"). The run fails with 61 as before.
   void OnFileNotWritten(Notice notice) { not_written_ = std::move(notice); }
 
+  // Replaces `name` (as WriteWhole does) with what `change` makes of the
+  // file as it is now, under the lock of the folder it is replaced in, as
+  // a merged save: another copy of the game that updates it at the same
+  // time waits, and then changes this one's file. `change` gets the file's
+  // first `limit` + 1 bytes (none when there is no file) and returns the
+  // new contents, or none to leave the file as it is; a name that holds
+  // anything but a regular file is left as it is too. True when the file
+  // was replaced. Not noted in a recording: for the host's own files.
+  using Change = std::function<std::optional<std::string>(const std::string* current)>;
+  bool Update(const std::string& name, size_t limit, const Change& change);
+
   using Creation = disk::Creation;
   // Makes the new file `name` with `bytes`, written beside it and then put
   // in place in one step that never follows a link: a name already taken

@@ -108,6 +108,25 @@ std::string FileStore::SaveMerged(const std::string& name, const std::string& ou
   return saved;
 }
 
+bool FileStore::Update(const std::string& name, size_t limit, const Change& change) {
+  disk::Place place = PlaceToWrite(name);
+  disk::FolderLock lock(place.folder.get());
+  disk::LookAgain(place);
+  if (place.old && !S_ISREG(place.old->st_mode)) return false;
+  std::optional<std::string> current;
+  if (place.old) {
+    disk::Descriptor file(disk::OpenRegularFile(place.folder.get(), place.name, nullptr, false));
+    std::string bytes;
+    if (file.get() < 0 || !disk::ReadUpTo(file.get(), limit + 1, bytes))
+      NotWritten(name, &place, "it cannot be read: " + disk::Reason(errno));
+    current = std::move(bytes);
+  }
+  const std::optional<std::string> updated = change(current ? &*current : nullptr);
+  if (!updated) return false;
+  ReplaceAt(name, place, *updated);
+  return true;
+}
+
 FileStore::Creation FileStore::CreateNew(const std::string& name, const std::string& bytes) {
   if (!UsableName(name)) return Creation::Failed;
   return disk::CreateNew(name, bytes, new_files_);

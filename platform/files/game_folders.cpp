@@ -76,12 +76,15 @@ std::string HomeFolder() {
   return "";
 }
 
-std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& home) {
-  if (!xdg_data_home.empty() && xdg_data_home.front() == '/')
-    return (fs::path(xdg_data_home) / "orvantis").lexically_normal().string();
-  if (!home.empty() && home.front() == '/')
-    return (fs::path(home) / ".local/share/orvantis").lexically_normal().string();
+std::string XdgFolder(const std::string& variable, const std::string& home, const std::string& in_home) {
+  if (!variable.empty() && variable.front() == '/') return fs::path(variable).lexically_normal().string();
+  if (!home.empty() && home.front() == '/') return (fs::path(home) / in_home).lexically_normal().string();
   return "";
+}
+
+std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& home) {
+  const std::string base = XdgFolder(xdg_data_home, home, ".local/share");
+  return base.empty() ? "" : (fs::path(base) / "orvantis").string();
 }
 
 bool WritableFolder(const std::string& path) {
@@ -94,7 +97,10 @@ bool WritableFolder(const std::string& path) {
 bool MakeFolders(const std::string& path) {
   if (path.empty()) return false;
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (::stat(path.c_str(), &info) == 0) {
+    if (!S_ISDIR(info.st_mode)) errno = ENOTDIR;
+    return S_ISDIR(info.st_mode);
+  }
   const fs::path parent = fs::path(path).lexically_normal().parent_path();
   if (!parent.empty() && parent != fs::path(path) && !MakeFolders(parent.string())) return false;
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;

@@ -63,6 +63,14 @@ GameFolders FindGameFolders(const FolderSearch& search);
 // in), else the one of the user's entry; empty when neither is known.
 std::string HomeFolder();
 
+// The folder of a kind of the user's files by the XDG rule: the value of
+// its variable ($XDG_DATA_HOME, $XDG_CONFIG_HOME) when that is an absolute
+// path, else `in_home` in the home folder when that is one (".local/share",
+// ".config"); empty when neither is. The one rule of the player's folder
+// and of the settings file's (scripts/bootstrap.sh has a copy, held to
+// this one by a test).
+std::string XdgFolder(const std::string& variable, const std::string& home, const std::string& in_home);
+
 // The folder a user's game data goes into: $XDG_DATA_HOME/orvantis when
 // that is an absolute path, else HOME/.local/share/orvantis when that is
 // one; empty when neither is known.
@@ -75,7 +83,7 @@ std::string PlayerFolderOf(const std::string& xdg_data_home, const std::string& 
 bool WritableFolder(const std::string& path);
 
 // Makes `path` and its missing parents, each new one for this user alone
-// (mode 0700). True when the folder is there afterwards.
+// (mode 0700). True when the folder is there afterwards; else errno says why.
 bool MakeFolders(const std::string& path);
 
 }  // namespace orv

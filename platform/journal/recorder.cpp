@@ -130,8 +130,14 @@ void Recorder::Write(const std::string& line) {
     written_->append(line);
 }
 
-void Recorder::CopyClosedAtNextIntake(std::function<void(std::string copy)> taken) {
-  copy_taken_ = std::move(taken);
+std::string Recorder::CopyClosedAtLastIntake() const {
+  if (!written_ || !error_.empty() || !last_.taken) return "";
+  // The close ends the run in that intake, after its own keys, at the step
+  // boundary it belongs to, as a closed window's does.
+  std::vector<HostEvent> closed = last_.events;
+  closed.push_back(HostEvent{HostEvent::Kind::Quit});
+  std::string copy = written_->substr(0, last_.written);
+  return copy.append(KeysLine(last_.intake, last_.clock, closed)).append(EndLine(JournalEnd::Quit, last_.step));
 }
 
 void Recorder::WriteFileLine(const std::string& line) {
@@ -152,19 +158,13 @@ std::optional<Nanos> Recorder::Step(uint64_t step, Nanos clock, std::optional<Na
 }
 
 void Recorder::Intake(uint64_t intake, Nanos clock, std::vector<HostEvent>& events) {
-  if (copy_taken_) {
-    // The close ends the run in this intake, after its own keys, and the
-    // run ends at the step boundary it belongs to, as a closed window's.
-    std::string copy;
-    if (written_ && error_.empty()) {
-      std::vector<HostEvent> closed = events;
-      closed.push_back(HostEvent{HostEvent::Kind::Quit});
-      copy = *written_;
-      copy.append(KeysLine(intake, clock, closed)).append(EndLine(JournalEnd::Quit, step_));
-    }
-    std::function<void(std::string)> taken = std::move(copy_taken_);
-    copy_taken_ = nullptr;
-    taken(std::move(copy));
+  if (written_) {
+    last_.taken = true;
+    last_.written = written_->size();
+    last_.intake = intake;
+    last_.step = step_;
+    last_.clock = clock;
+    last_.events = events;
   }
   if (events.empty()) return;
   if (events.size() > kMaxEventsPerIntake)

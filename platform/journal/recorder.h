@@ -10,7 +10,6 @@
 // there: the recording then ends as one cut short, and error() says why.
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,13 +43,14 @@ class Recorder : public Journal {
   // incomplete (the disk is full, say).
   const std::string& error() const { return error_; }
 
-  // Asks for the recording as it would be had the window been closed at
-  // the next intake: what was recorded so far, that intake's keys followed
-  // by the close, and the end line. A whole recording of the run up to
-  // there (the browser's page sends such a copy when a game has ended,
-  // while the run goes on). `taken` gets it at that intake; an empty copy
-  // when the recording is incomplete or was made without closed copies.
-  void CopyClosedAtNextIntake(std::function<void(std::string copy)> taken);
+  // The recording as it would be had the window been closed at the last
+  // intake: what was recorded before it, that intake's keys followed by
+  // the close, and the end line. A whole recording of the run up to
+  // there, which the browser's page sends when a game has ended while the
+  // run goes on; the run itself is not touched. Empty when the recording
+  // is incomplete, has had no intake yet, or was made without closed
+  // copies.
+  std::string CopyClosedAtLastIntake() const;
 
  private:
   class NotingStore;
@@ -63,8 +63,16 @@ class Recorder : public Journal {
   std::unique_ptr<NotingStore> files_;
   std::string error_;
   std::optional<std::string> written_;  // everything written, when closed copies are made
-  std::function<void(std::string)> copy_taken_;
   uint64_t step_ = 0;  // the last step boundary
+  // The last intake, where a closed copy ends: how much was written before
+  // it, and what it took.
+  struct LastIntake {
+    bool taken = false;
+    size_t written = 0;
+    uint64_t intake = 0, step = 0;
+    Nanos clock = 0;
+    std::vector<HostEvent> events;
+  } last_;
   size_t lines_ = 0, bytes_ = 0, events_ = 0, file_lines_ = 0;
 };
 

@@ -27,10 +27,13 @@ JournalEnd Replay::Run(const std::function<void(Machine&)>& program) {
   throw ReplayError("the program returned before the recorded end");
 }
 
-void Replay::WriteFiles(const std::string& directory) const {
+std::vector<std::string> Replay::WriteFiles(const std::string& directory) const {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) throw std::runtime_error(directory + ": " + error.message());
+  const auto& written = replayer_.written();
+  std::vector<std::string> removed = FileStore::RemoveUnfinishedWrites(
+      directory, [&](std::string_view target) { return written.count(std::string(target)) > 0; });
   FileStore output;
   output.UseFolders({directory}, directory);
   std::string why;
@@ -42,6 +45,7 @@ void Replay::WriteFiles(const std::string& directory) const {
       throw std::runtime_error(why);
     }
   }
+  return removed;
 }
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/journal/recording.h"
 #include "platform/journal/replay_host.h"
@@ -28,9 +29,12 @@ class Replay {
   // when the window is closed before the end.
   JournalEnd Run(const std::function<void(Machine&)>& program);
 
-  // Writes the files the replay wrote into `directory`, made when missing.
-  // Throws std::runtime_error when one cannot be written.
-  void WriteFiles(const std::string& directory) const;
+  // Writes the files the replay wrote into `directory`, made when missing,
+  // each replaced in one step as the game's are, after removing what an
+  // earlier replay killed while it wrote them left there. Returns the
+  // names of those leftovers; throws std::runtime_error, saying which file
+  // and why, when one cannot be written.
+  std::vector<std::string> WriteFiles(const std::string& directory) const;
 
  private:
   Replayer replayer_;

@@ -7,6 +7,7 @@
 // a pixel taller than others.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/display/render.h"
@@ -24,38 +25,56 @@ struct ScaleTap {
 // The taps of every output pixel along an axis of `source` pixels shown as `output`.
 std::vector<ScaleTap> CrispTaps(int source, int output);
 
-// Output rows `first` to `first + count - 1`.
-struct RowSpan {
-  int first;
-  int count;
+// A rectangle of the output: columns x to x + width - 1 of rows y to
+// y + height - 1.
+struct OutputRect {
+  int x, y, width, height;
 };
 
 class CrispScaler {
  public:
+  // Source columns are compared and enlarged in blocks of this many (or
+  // more, so that a row has at most kMaxBlocks).
+  static constexpr int kBlockColumns = 16;
+  static constexpr int kMaxBlocks = 64;
+  // The rectangles written are given in bands of this many output rows.
+  static constexpr int kBandRows = 32;
+
   // Writes `image` scaled to width x height into 32-bit pixels 0x00RRGGBB,
   // `pitch` pixels from one row to the next. `out` is taken to hold what
   // the last call wrote there (same place, pitch and sizes, and no Forget
-  // since): then only the output rows whose source rows changed are written
-  // again, which in a game is a small part of the screen. Returns the
-  // output rows written, in order.
-  const std::vector<RowSpan>& Scale(const RgbImage& image, uint32_t* out, int pitch, int width,
-                                    int height);
+  // since): then only the output pixels made of source pixels that changed
+  // are written again, block by block of kBlockColumns source columns, so
+  // that a circle's rim rewrites little more than its arcs. Returns
+  // rectangles that hold every pixel written, top to bottom, at most a few
+  // to a band of kBandRows output rows.
+  const std::vector<OutputRect>& Scale(const RgbImage& image, uint32_t* out, int pitch, int width,
+                                       int height);
   // The output no longer holds the last image: the next Scale writes it whole.
   void Forget() { last_rgb_.clear(); }
 
  private:
-  void ScaleAcross(const RgbImage& image, int y);
-  void WriteRow(uint32_t* to, int y) const;
+  using BlockMask = uint64_t;  // one bit a block of source columns
+  void Resize(const RgbImage& image, int width, int height);
+  BlockMask ChangedBlocks(const RgbImage& image, int y, bool whole) const;
+  // Calls run(from, to) for the output columns of each run of blocks.
+  template <typename Run>
+  void ForEachRun(BlockMask blocks, Run run) const;
+  void ScaleAcross(const RgbImage& image, int y, BlockMask blocks);
+  void WriteRow(uint32_t* to, int y, int from_x, int to_x) const;
 
   int source_width_ = 0, source_height_ = 0, width_ = 0, height_ = 0;
   std::vector<ScaleTap> columns_, rows_;
-  std::vector<uint32_t> packed_;  // one source row as 0x00RRGGBB
-  std::vector<uint32_t> across_;  // every source row, scaled across
-  std::vector<uint8_t> last_rgb_;  // the image last written, empty when unknown
+  int block_width_ = kBlockColumns;
+  // The output columns made of each block of source columns: from, to.
+  std::vector<std::pair<int, int>> block_columns_;
+  std::vector<uint32_t> packed_;    // one source row as 0x00RRGGBB
+  std::vector<uint32_t> across_;    // every source row, scaled across
+  std::vector<uint8_t> last_rgb_;   // the image last written, empty when unknown
   const uint32_t* last_out_ = nullptr;
   int last_pitch_ = 0;
-  std::vector<bool> changed_;  // source rows that differ from the last image
-  std::vector<RowSpan> written_;
+  std::vector<BlockMask> changed_;  // of each source row, since the last image
+  std::vector<OutputRect> written_;
 };
 
 }  // namespace orv

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/sdl/settings_text.h"
+
 namespace orv {
 
 namespace {
@@ -50,7 +52,7 @@ std::optional<SDL_Scancode> HostKeyNamed(std::string_view name) {
   const std::string text(name);
   if (text.empty()) return std::nullopt;
   for (const Alias& alias : kAliases)
-    if (SDL_strcasecmp(alias.name, text.c_str()) == 0) return alias.code;
+    if (SameName(alias.name, text)) return alias.code;
   const SDL_Scancode code = SDL_GetScancodeFromName(text.c_str());
   if (code == SDL_SCANCODE_UNKNOWN) return std::nullopt;
   return code;

@@ -2,10 +2,9 @@
 
 #include "platform/sdl/pad_bindings.h"
 
-#include <cctype>
-
 #include "platform/input/keyboard_keys.h"
 #include "platform/input/pad_keys.h"
+#include "platform/sdl/settings_text.h"
 
 namespace orv {
 
@@ -49,14 +48,6 @@ constexpr NamedInput kNames[] = {
     {"Left Trigger", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, true)},
     {"Right Trigger", PadAxis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true)},
 };
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 }  // namespace
 

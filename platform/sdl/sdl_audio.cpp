@@ -1,18 +1,17 @@
-// The speaker on the SDL audio device. The audio thread pulls the queue's
-// entries from the speaker feed (which locks) and synthesises them; the
-// synthesiser itself is touched by the audio thread only.
+// The speaker on the SDL audio device, where no PulseAudio server answers
+// or the player asks SDL for another driver. The audio thread pulls the
+// queue's entries from the speaker feed (which locks) and synthesises
+// them; the synthesiser itself is touched by the audio thread only.
 //
-// A silent speaker costs nothing: once the speaker is at rest and nothing
-// is queued, the callback sleeps in the feed until the machine queues an
-// entry, and the audio thread with it. (SDL's own pause would not do: a
-// paused device goes on sending silence at the full rate.) The device runs
-// dry meanwhile, which is silence too; the entry that wakes the callback
-// starts its next buffer, which the device plays at once. So it goes with
-// SDL's PulseAudio driver, which SDL takes wherever a PulseAudio server
-// answers (PipeWire's too): the server holds a stream that ran dry and
-// plays its next data at once. With the other drivers the callback plays
-// on: ALSA, for one, takes a device that ran dry for a fault and says so
-// on standard error.
+// With SDL's PulseAudio driver a silent speaker costs the game nothing:
+// once the speaker is at rest and nothing is queued, the callback sleeps
+// in the feed until the machine queues an entry, and the audio thread with
+// it. (SDL's own pause would not do: a paused device goes on sending
+// silence at the full rate.) The stream runs dry meanwhile, which is
+// silence too, but keeps the server busy; the entry that wakes the
+// callback starts its next buffer, which the server plays at once. With
+// the other drivers the callback plays on: ALSA, for one, takes a device
+// that ran dry for a fault and says so on standard error.
 
 #include "platform/sdl/sdl_audio.h"
 
@@ -22,6 +21,7 @@
 #include <string_view>
 
 #include "platform/sdl/output_level.h"
+#include "platform/sdl/pulse_audio.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
 
@@ -85,6 +85,13 @@ class SdlAudioDevice : public SdlAudio {
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(SoundQueue& queue, std::shared_ptr<OutputLevel> level,
                                          int buffer_samples) {
+  // PulseAudio (or PipeWire's PulseAudio server) on a stream of the game's
+  // own, unless the player asks SDL for another driver.
+  const char* driver = SDL_getenv("SDL_AUDIODRIVER");
+  if (!driver || !*driver || SDL_strcasecmp(driver, "pulseaudio") == 0) {
+    std::string why;
+    if (std::unique_ptr<SdlAudio> pulse = OpenPulseAudio(queue, level, buffer_samples, why)) return pulse;
+  }
   auto audio = std::make_unique<SdlAudioDevice>();
   if (!audio->Start(queue, std::move(level), buffer_samples)) {
     std::cerr << "orvantis: no sound: " << SDL_GetError() << "\n";

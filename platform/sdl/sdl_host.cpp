@@ -11,9 +11,9 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "platform/display/display.h"
+#include "platform/display/host_screen.h"
 #include "platform/display/render.h"
 #include "platform/files/file_store.h"
 #include "platform/files/game_folders.h"
@@ -141,23 +141,15 @@ class SdlHost final : public Host {
   Nanos PollInterval() const override { return kMillisecond; }
 
   bool Wait(Nanos until, WaitReason reason) override {
-    const bool stop_on_input = reason != WaitReason::Pace;
-    for (;;) {
-      Pump();
-      if (stop_on_input && !pending_.empty()) return true;
-      const Nanos now = Now();
-      if (now >= until) return !pending_.empty();
-      SleepUntil(std::min({until, NextBlink(now), keys_.deadline()}));
-    }
+    return WaitPumping(
+        *this, until, reason, pending_, screen_, [this] { Pump(); },
+        [this](Nanos wake, Nanos) { SleepUntil(std::min(wake, keys_.deadline())); });
   }
 
   void Present(const Display& display) override {
     live_ = &display;
-    blink_on_ = BlinkOn(Now());
-    blinks_ = HasBlinking(display);
-    phases_[blink_on_] = RenderScreen(display, blink_on_);
-    if (blinks_) phases_[!blink_on_] = RenderScreen(display, !blink_on_);
-    view_->Show(phases_[blink_on_]);
+    screen_.Render(display, Now());
+    view_->Show(screen_.shown());
   }
 
   void AttachSound(SoundQueue& queue) override { sound_->Attach(queue); }
@@ -174,7 +166,7 @@ class SdlHost final : public Host {
     ending_ = true;
     while (!finished_) {
       Pump();
-      if (!finished_) SleepUntil(NextBlink(Now()));
+      if (!finished_) SleepUntil(screen_.NextTurn(Now()));
     }
   }
 
@@ -189,7 +181,7 @@ class SdlHost final : public Host {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
     keys_.Flush(Now(), pending_);
-    UpdateBlink();
+    if (screen_.Turn(Now())) view_->Show(screen_.shown());
   }
 
   void Handle(const SDL_Event& event) {
@@ -332,31 +324,17 @@ class SdlHost final : public Host {
     else std::fprintf(stderr, "orvantis: screenshot saved as %s\n", path.c_str());
   }
 
-  Nanos NextBlink(Nanos now) const {
-    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
-  }
-
-  void UpdateBlink() {
-    if (!blinks_) return;
-    const bool on = BlinkOn(Now());
-    if (on == blink_on_) return;
-    blink_on_ = on;
-    view_->Show(phases_[blink_on_]);
-  }
-
-  // Sleeps until `wake`, until an event of the window system arrives, or
-  // until it is time to look at the joysticks again; never spins. The last
-  // stretch is slept exactly, for the pacing of the machine.
+  // Sleeps until `wake` (at most a millisecond past it: SDL counts whole
+  // ones), until an event of the window system arrives, or until it is
+  // time to look at the pads again; never spins. One sleep a wait: the
+  // machine's clock allows a frame's slack, and a second, exact sleep for
+  // the last stretch would wake the game twice at every tick.
   void SleepUntil(Nanos wake) {
-    const Nanos left = wake - Now();
-    if (left <= 0) return;
-    if (left > 2 * kMillisecond) {
-      const Nanos pads = pads_->AllWatched() ? std::max(next_pad_search_ - Now(), kMillisecond) : kPadSlice;
-      const Nanos coarse = std::min<Nanos>(left - kMillisecond, pads);
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(coarse / kMillisecond));
-    } else {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-    }
+    const Nanos now = Now();
+    if (wake <= now) return;
+    const Nanos pads = pads_->AllWatched() ? std::max(next_pad_search_ - now, kMillisecond) : kPadSlice;
+    const Nanos left = std::min(wake - now, pads);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((left + kMillisecond - 1) / kMillisecond));
   }
 
   HangUpEndsTheGame hang_up_;
@@ -380,11 +358,7 @@ class SdlHost final : public Host {
   // The machine's display as last presented, for screenshots.
   const Display* live_ = nullptr;
   FileStore screenshots_;  // where they are written
-  // The presented screen in both phases of the blink, when something on
-  // it blinks (the cursor, text in colours 16 to 31).
-  bool blinks_ = false;
-  RgbImage phases_[2];
-  bool blink_on_ = true;
+  HostScreen screen_;  // as presented, in the blink's phases
 
   bool ending_ = false;    // the program has ended; the final screen shows
   bool finished_ = false;  // ... and a key or the close has ended that too
@@ -444,6 +418,13 @@ std::unique_ptr<Host> CreateSdlHost(const SdlOptions& options, std::vector<std::
     SDL_Quit();
     error = {NoDisplayFound(), "SDL's reason: " + reason};
     return nullptr;
+  }
+  if (!options.settings.empty()) {
+    // What a run killed while it saved the settings left beside them.
+    const std::string name = options.settings.filename().string();
+    for (const std::string& left : FileStore::RemoveUnfinishedWrites(
+             options.settings.parent_path().string(), [&](std::string_view target) { return target == name; }))
+      std::fprintf(stderr, "orvantis: removed %s, left by a save that never finished\n", left.c_str());
   }
   SettingsFile file = ReadSettings(options.settings);
   if (!file.problem.empty()) std::fprintf(stderr, "orvantis: %s\n", file.problem.c_str());

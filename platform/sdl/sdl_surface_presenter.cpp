@@ -16,8 +16,8 @@ class SurfacePresenter final : public Presenter {
  public:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
 
-  // A new frame: only the rows that changed are enlarged and sent to the
-  // window again; the surface keeps the rest from the frame before.
+  // A new frame: only what changed is enlarged and sent to the window
+  // again; the surface keeps the rest from the frame before.
   void Show(const RgbImage& image) override { Draw(image, false); }
   void Redraw(const RgbImage& image) override { Draw(image, true); }
 
@@ -32,40 +32,40 @@ class SurfacePresenter final : public Presenter {
     }
     if (whole) scaler_.Forget();
     const SDL_Rect output = AspectRectangle(surface->w, surface->h);
-    const std::vector<RowSpan>& rows = image.width > 0 ? ScaleInto(image, surface, output) : none_;
+    const std::vector<OutputRect>& written = image.width > 0 ? ScaleInto(image, surface, output) : none_;
     if (whole) {
       SDL_UpdateWindowSurface(window_);
       return;
     }
     rects_.clear();
-    for (const RowSpan& r : rows) rects_.push_back({output.x, output.y + r.first, output.w, r.count});
+    for (const OutputRect& r : written) rects_.push_back({output.x + r.x, output.y + r.y, r.width, r.height});
     if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
   // Straight into the surface when it has the scaler's pixel layout,
-  // through a buffer and a converting copy of the rows written when not.
-  const std::vector<RowSpan>& ScaleInto(const RgbImage& image, SDL_Surface* surface, SDL_Rect output) {
+  // through a buffer and a converting copy of what was written when not.
+  const std::vector<OutputRect>& ScaleInto(const RgbImage& image, SDL_Surface* surface, SDL_Rect output) {
     if (output.w <= 0 || output.h <= 0) return none_;
     if (surface->format->format == SDL_PIXELFORMAT_RGB888 && SDL_LockSurface(surface) == 0) {
       const int pitch = surface->pitch / 4;
       const size_t corner = static_cast<size_t>(output.y) * pitch + output.x;
-      const std::vector<RowSpan>& rows =
+      const std::vector<OutputRect>& written =
           scaler_.Scale(image, static_cast<uint32_t*>(surface->pixels) + corner, pitch, output.w, output.h);
       SDL_UnlockSurface(surface);
-      return rows;
+      return written;
     }
     buffer_.resize(static_cast<size_t>(output.w) * output.h);
-    const std::vector<RowSpan>& rows = scaler_.Scale(image, buffer_.data(), output.w, output.w, output.h);
+    const std::vector<OutputRect>& written = scaler_.Scale(image, buffer_.data(), output.w, output.w, output.h);
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(buffer_.data(), output.w, output.h, 32,
                                                            output.w * 4, SDL_PIXELFORMAT_RGB888);
     if (!from) return none_;
-    for (const RowSpan& r : rows) {
-      SDL_Rect source{0, r.first, output.w, r.count};
-      SDL_Rect target{output.x, output.y + r.first, output.w, r.count};
+    for (const OutputRect& r : written) {
+      SDL_Rect source{r.x, r.y, r.width, r.height};
+      SDL_Rect target{output.x + r.x, output.y + r.y, r.width, r.height};
       SDL_BlitSurface(from, &source, surface, &target);
     }
     SDL_FreeSurface(from);
-    return rows;
+    return written;
   }
 
   SDL_Window* window_;
@@ -74,7 +74,7 @@ class SurfacePresenter final : public Presenter {
   CrispScaler scaler_;
   std::vector<uint32_t> buffer_;
   std::vector<SDL_Rect> rects_;
-  const std::vector<RowSpan> none_;
+  const std::vector<OutputRect> none_;
 };
 
 }  // namespace

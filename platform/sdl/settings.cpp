@@ -1,62 +1,31 @@
-// Reading the settings file with inih. inih splits the lines into
-// sections and name = value pairs and calls back for each pair; the
-// reader that feeds it lines counts them, so that a value the game does
-// not understand is told with its line.
+// Reading the settings file: its lines as the grammar splits them
+// (settings_text.h), each value the game understands applied, and the first
+// thing it does not understand told with its line.
 
 #include "platform/sdl/settings.h"
 
-#include <ini.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string_view>
+
+#include "platform/files/disk_file.h"
+#include "platform/sdl/settings_text.h"
 
 namespace orv {
 
 namespace {
 
-// inih reads at most INI_MAX_LINE - 1 characters of a line at a time and
-// would take the rest of a longer one for a line of its own.
-constexpr size_t kLongestLine = 190;
 constexpr size_t kLargestFile = 64 * 1024;
 
-bool Same(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && SDL_strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
+bool Same(std::string_view a, std::string_view b) { return SameName(a, b); }
 
 std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
-
-// Feeds inih the text line by line, as fgets would, and counts the lines.
-class LineReader {
- public:
-  explicit LineReader(std::string_view text) : text_(text) {}
-
-  static char* Next(char* out, int size, void* self) {
-    auto& reader = *static_cast<LineReader*>(self);
-    if (reader.at_ >= reader.text_.size() || size < 2) return nullptr;
-    const size_t end = reader.text_.find('\n', reader.at_);
-    const size_t stop = end == std::string_view::npos ? reader.text_.size() : end + 1;
-    const size_t length = std::min(stop - reader.at_, static_cast<size_t>(size - 1));
-    std::memcpy(out, reader.text_.data() + reader.at_, length);
-    out[length] = '\0';
-    reader.current_ = reader.text_.substr(reader.at_, length);
-    reader.at_ += length;
-    ++reader.line_;
-    return out;
-  }
-
-  int line() const { return line_; }
-  // The line inih is working on, as the file has it.
-  std::string_view current() const { return current_; }
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-  int line_ = 0;
-  std::string_view current_;
-};
 
 std::optional<bool> Flag(std::string_view value) {
   for (const char* yes : {"yes", "true", "on", "1"})
@@ -75,20 +44,47 @@ std::optional<int> Number(std::string_view value, int lo, int hi) {
   return static_cast<int>(number);
 }
 
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+// What is wrong with a section of this name; empty for one of the game's.
+std::string KnownSection(std::string_view section) {
+  for (const char* known : {"window", "sound", "keys", "pad", "host", "record", "online"})
+    if (Same(section, known)) return "";
+  return std::string("[").append(section).append(
+      "] is no section of the game's (window, sound, keys, pad, host, record, online)");
+}
+
+// http:// or https:// and a server's name after it.
+bool ServerAddress(std::string_view value) {
+  for (std::string_view scheme : {"http://", "https://"})
+    if (value.size() > scheme.size() && Same(value.substr(0, scheme.size()), scheme)) return true;
+  return false;
+}
+
 // Applies one name = value pair; says what is wrong with it, if anything.
 class Entries {
  public:
   explicit Entries(Settings& settings) : s_(settings) {}
 
-  std::string Apply(std::string_view section, std::string_view name, std::string_view value) {
+  // Sets what the entry sets; `which` then says what that is, the same
+  // for two entries that set the same thing ("keys 26" for W and w).
+  std::string Apply(std::string_view section, std::string_view name, std::string_view value,
+                    std::string& which) {
     if (section.empty()) return Quoted(name) + " comes before any [section]";
+    which = Lower(section).append(" ").append(Lower(name));
     if (Same(section, "window")) return Window(name, value);
     if (Same(section, "sound")) return Sound(name, value);
-    if (Same(section, "keys")) return Key(name, value);
-    if (Same(section, "pad")) return Pad(name, value);
+    if (Same(section, "keys")) return Key(name, value, which);
+    if (Same(section, "pad")) return Pad(name, value, which);
     if (Same(section, "host")) return Host(name, value);
-    return std::string("[").append(section).append(
-        "] is no section of the game's (window, sound, keys, pad, host)");
+    if (Same(section, "record")) return Record(name, value);
+    if (Same(section, "online")) return Online(name, value);
+    return KnownSection(section);
   }
 
  private:
@@ -115,18 +111,20 @@ class Entries {
     return Quoted(name) + " is no setting of [sound] (volume, mute, mute_unfocused)";
   }
 
-  std::string Key(std::string_view name, std::string_view value) {
+  std::string Key(std::string_view name, std::string_view value, std::string& which) {
     const std::optional<SDL_Scancode> key = HostKeyNamed(name);
     if (!key) return Quoted(name) + " is no key name SDL knows";
+    which = "keys " + std::to_string(*key);
     std::optional<PcKey> pc;
     if (std::string why = PcKeyValue(value, pc); !why.empty()) return why;
     s_.keys.Bind(*key, pc);
     return "";
   }
 
-  std::string Pad(std::string_view name, std::string_view value) {
+  std::string Pad(std::string_view name, std::string_view value, std::string& which) {
     const std::optional<PadInput> input = PadInputNamed(name);
     if (!input) return Quoted(name) + " is no button or stick of a game controller";
+    which = "pad " + std::to_string(*input);
     std::optional<PcKey> pc;
     if (std::string why = PcKeyValue(value, pc); !why.empty()) return why;
     s_.pad.Bind(*input, pc);
@@ -152,6 +150,21 @@ class Entries {
     return *key ? "" : Quoted(value) + " is no key name SDL knows";
   }
 
+  std::string Record(std::string_view name, std::string_view value) {
+    if (Same(name, "keep")) return SetNumber(s_.kept_runs, value, 0, kMostKeptRuns);
+    return Quoted(name) + " is no setting of [record] (keep)";
+  }
+
+  std::string Online(std::string_view name, std::string_view value) {
+    if (Same(name, "server")) {
+      if (!ServerAddress(value)) return Quoted(value) + " is no server's address (http://... or https://...)";
+      s_.server = value;
+      return "";
+    }
+    if (Same(name, "timeout")) return SetNumber(s_.server_timeout, value, 1, kLongestServerTimeout);
+    return Quoted(name) + " is no setting of [online] (server, timeout)";
+  }
+
   static std::string PcKeyValue(std::string_view value, std::optional<PcKey>& pc) {
     if (Same(value, "none")) return "";
     pc = PcKeyNamed(value);
@@ -174,43 +187,6 @@ class Entries {
   Settings& s_;
 };
 
-struct Parse {
-  Settings settings;
-  Entries entries{settings};
-  LineReader* reader = nullptr;
-  int bad_line = 0;
-  std::string why;
-};
-
-int TakeEntry(void* user, const char* section, const char* name, const char* value) {
-  auto& parse = *static_cast<Parse*>(user);
-  std::string why = parse.entries.Apply(section, name, value);
-  if (why.empty()) return 1;
-  if (parse.bad_line == 0) {
-    parse.bad_line = parse.reader->line();
-    const std::string_view line = parse.reader->current();
-    const bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
-    parse.why = indented ? "an indented line continues the value of the line before it (" + why + ")"
-                         : why;
-  }
-  return 0;
-}
-
-std::string LineTooLong(const std::string& text) {
-  int line = 1;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = text.find('\n', start);
-    const size_t length = (end == std::string::npos ? text.size() : end) - start;
-    if (length > kLongestLine)
-      return "line " + std::to_string(line) + ": longer than " + std::to_string(kLongestLine) +
-             " characters";
-    if (end == std::string::npos) return "";
-    start = end + 1;
-    ++line;
-  }
-}
-
 }  // namespace
 
 std::optional<HostAction> HostKeys::ActionFor(SDL_Scancode key) const {
@@ -228,49 +204,79 @@ Settings ParseSettings(const std::string& text, std::string& problem) {
     problem = "it is no text file";
     return Settings{};
   }
-  if (problem = LineTooLong(text); !problem.empty()) return Settings{};
-  Parse parse;
-  LineReader reader(text);
-  parse.reader = &reader;
-  const int first_error = ini_parse_stream(&LineReader::Next, &reader, &TakeEntry, &parse);
-  if (first_error == 0) return std::move(parse.settings);
-  if (first_error == parse.bad_line) problem = "line " + std::to_string(first_error) + ": " + parse.why;
-  else if (first_error > 0)
-    problem = "line " + std::to_string(first_error) +
-              ": neither a [section], a name = value pair nor a comment";
-  else problem = "inih could not read it";
-  return Settings{};
+  Settings settings;
+  Entries entries(settings);
+  std::map<std::string, int> given;  // what each entry set, and on which line
+  for (const SettingsLine& line : SplitSettings(text).lines) {
+    std::string why;
+    switch (line.kind) {
+      case SettingsLine::Kind::Blank:
+      case SettingsLine::Kind::Comment:
+        break;
+      case SettingsLine::Kind::Broken:
+        why = "neither a [section], a name = value pair nor a comment";
+        break;
+      case SettingsLine::Kind::Section:
+        why = KnownSection(line.section);
+        break;
+      case SettingsLine::Kind::Entry: {
+        std::string which;
+        why = entries.Apply(line.section, line.name, line.value, which);
+        if (!why.empty()) break;
+        const auto [first, fresh] = given.emplace(which, line.number);
+        if (!fresh)
+          why = Quoted(line.name) + " is given twice in [" + std::string(line.section) +
+                "] (first on line " + std::to_string(first->second) + ")";
+        break;
+      }
+    }
+    if (!why.empty()) {
+      problem = "line " + std::to_string(line.number) + ": " + why;
+      return Settings{};
+    }
+  }
+  return settings;
+}
+
+namespace {
+
+SettingsFile Broken(const std::filesystem::path& path, const std::string& why) {
+  SettingsFile file;
+  file.path = path;
+  file.problem = path.string() + ": " + why +
+                 "; the game uses its default settings and leaves the file as it is";
+  return file;
+}
+
+}  // namespace
+
+SettingsFile SettingsOfText(const std::filesystem::path& path, std::string text) {
+  std::string problem;
+  if (text.size() > kLargestFile) return Broken(path, "larger than 64 KiB");
+  SettingsFile file;
+  file.path = path;
+  file.settings = ParseSettings(text, problem);
+  if (!problem.empty()) return Broken(path, problem);
+  file.text = std::move(text);
+  return file;
 }
 
 SettingsFile ReadSettings(const std::filesystem::path& path) {
-  SettingsFile file;
-  file.path = path;
-  if (path.empty()) return file;
-  auto broken = [&](const std::string& why) {
-    file.problem = path.string() + ": " + why + "; the game uses its default settings and leaves the file as it is";
-    file.settings = Settings{};
-    file.text.clear();
-    return file;
-  };
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    if (errno == ENOENT || errno == ENOTDIR) return file;  // none there
-    return broken(std::string("cannot be read: ") + std::strerror(errno));
+  SettingsFile none;
+  none.path = path;
+  if (path.empty()) return none;
+  // Opened without blocking: a named pipe (or a device) at the name is
+  // refused at once instead of hanging the start.
+  std::string why;
+  disk::Descriptor in(disk::OpenRegularFile(AT_FDCWD, path.string(), &why));
+  if (in.get() < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return none;
+    return Broken(path, errno == EINVAL ? why : "cannot be read: " + why);
   }
-  char buffer[4096];
-  size_t got = 0;
-  bool failed = false;
-  while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0 && file.text.size() <= kLargestFile)
-    file.text.append(buffer, got);
-  failed = std::ferror(in);
-  const int read_error = errno;
-  std::fclose(in);
-  if (failed) return broken(std::string("cannot be read: ") + std::strerror(read_error));
-  if (file.text.size() > kLargestFile) return broken("larger than 64 KiB");
-  std::string problem;
-  file.settings = ParseSettings(file.text, problem);
-  if (!problem.empty()) return broken(problem);
-  return file;
+  std::string text;
+  if (!disk::ReadUpTo(in.get(), kLargestFile + 1, text))
+    return Broken(path, "cannot be read: " + disk::Reason(errno));
+  return SettingsOfText(path, std::move(text));
 }
 
 }  // namespace orv

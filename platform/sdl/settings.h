@@ -1,6 +1,7 @@
 #pragma once
 // The host's settings file, $XDG_CONFIG_HOME/orvantis/orvantis.ini
-// (~/.config/orvantis/orvantis.ini by default), read with inih:
+// (~/.config/orvantis/orvantis.ini by default), in the grammar of
+// settings_text.h:
 //
 //   [window]  x, y, width, height, fullscreen; grab_keyboard (also in a
 //             window; fullscreen always keeps the keyboard from the desktop)
@@ -8,13 +9,18 @@
 //   [keys]    host key = PC key       (W = Up, Right Ctrl = Left Ctrl, F1 = none)
 //   [pad]     pad input = PC key      (X = Space, Left Trigger = Left Alt)
 //   [host]    fullscreen, screenshot, mute, volume_down, volume_up = host key
+//   [record]  keep (how many runs are kept in the player's folder; 0: none)
+//   [online]  server (the world hall of fame's address, http:// or https://),
+//             timeout (seconds to wait for its answer)
 //
 // Keys by SDL's names (key_bindings.h), pad inputs by those of
 // pad_bindings.h; "none" for nothing. The window and the sound are
 // remembered: what the player changed in a run is written back at the end,
 // in one step, with the rest of the file as it was. A file that cannot be
-// read or holds anything the game does not understand counts as broken: the
-// game runs on the defaults and leaves the file alone.
+// read or holds anything the game does not understand (a section or a
+// setting it does not know, even an empty section, a value it cannot take,
+// one thing set twice) counts as broken: the game runs on the defaults and
+// leaves the file alone.
 
 #include <SDL_scancode.h>
 
@@ -58,7 +64,17 @@ struct Settings {
   KeyBindings keys;
   PadBindings pad = PadBindings::Defaults();
   HostKeys host_keys;
+  // Those the file does not give are the defaults of the parts that take
+  // them (the kept runs, sending a run).
+  std::optional<int> kept_runs;
+  std::string server;  // empty: none
+  std::optional<int> server_timeout;  // seconds
 };
+
+// The most runs the settings file may ask to keep, and the longest wait
+// for the world hall of fame's answer, in seconds.
+inline constexpr int kMostKeptRuns = 100000;
+inline constexpr int kLongestServerTimeout = 600;
 
 struct SettingsFile {
   std::filesystem::path path;
@@ -75,9 +91,13 @@ struct SettingsFile {
 // neither.
 std::filesystem::path DefaultSettingsPath();
 
+// The file at `path`: none there gives the defaults and no problem; a file
+// that is no regular file (a named pipe, say) is refused at once.
 SettingsFile ReadSettings(const std::filesystem::path& path);
+// The settings in `text`, the file at `path` as it was read.
+SettingsFile SettingsOfText(const std::filesystem::path& path, std::string text);
 // The settings in `text`; `problem` says what is wrong with it ("line 3:
-// ..."), and the defaults come back then.
+// ..."), the first thing in the file, and the defaults come back then.
 Settings ParseSettings(const std::string& text, std::string& problem);
 
 // `text` with the remembered values that differ between `start` and `now`

@@ -61,6 +61,8 @@ class SpeakerFeed {
   // queued (Push wakes it) or StopWaits is called; at once when entries
   // are queued already.
   void WaitForEntries();
+  // The same for at most `longest`: true when entries are queued.
+  bool WaitForEntries(Nanos longest);
   // Ends the waits, now and from then on: the audio device is closing.
   void StopWaits();
 

@@ -1,6 +1,7 @@
 // The tone queue on the machine's clock, and the speaker's copy of it.
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/sound/sound.h"
@@ -58,6 +59,12 @@ size_t SpeakerFeed::size() {
 void SpeakerFeed::WaitForEntries() {
   std::unique_lock lock(mutex_);
   pushed_.wait(lock, [this] { return waits_stopped_ || !items_.empty(); });
+}
+
+bool SpeakerFeed::WaitForEntries(Nanos longest) {
+  std::unique_lock lock(mutex_);
+  pushed_.wait_for(lock, std::chrono::nanoseconds(longest), [this] { return waits_stopped_ || !items_.empty(); });
+  return !items_.empty();
 }
 
 void SpeakerFeed::StopWaits() {

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/host_screen.h"
 #include "platform/display/render.h"
 #include "platform/sound/sound.h"
 #include "platform/sound/speaker.h"
@@ -23,7 +25,8 @@
 
 // The next event the page queued: 0 none, 1 key down, 2 key up, 3 every key
 // released (the page lost the focus), 4 text typed on a device's keyboard,
-// 5 an input of a game controller changed, 6 a game controller went away.
+// 5 an input of a game controller changed, 6 a game controller went away,
+// 7 the page asks for the run so far (orvantis-world.js).
 // Key events fill `code` and `key` with the event's names, text `key`;
 // `chord` is set when Ctrl or the left Alt was held. A controller's events
 // give its number in `pad`, the input in `input` and its value in `value`.
@@ -82,6 +85,13 @@ EM_JS(void, orv_page_ended, (const char* text), { Orvantis.ended(UTF8ToString(te
 EM_JS(void, orv_page_offer_shipped, (const char* name), {
   Orvantis.offerShipped(UTF8ToString(name));
 });
+// The file of the recording to watch into `path`; 0 when the page plays a game.
+EM_JS(int, orv_page_watch_asked, (char* path, int size), {
+  const watched = OrvantisWorld.watchAsked();
+  if (!watched) return 0;
+  stringToUTF8(watched, path, size);
+  return 1;
+});
 
 namespace orv {
 
@@ -122,25 +132,16 @@ class PageHost final : public WebHost {
   }
 
   bool Wait(Nanos until, WaitReason reason) override {
-    const bool stop_on_input = reason != WaitReason::Pace;
-    for (;;) {
-      Pump();
-      if (stop_on_input && !pending_.empty()) return true;
-      const Nanos now = Now();
-      if (now >= until) return !pending_.empty();
-      const Nanos wake = std::min(until, NextBlink(now));
-      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond),
-            !stop_on_input ? 0 : reason == WaitReason::Key ? 2 : 1);
-    }
+    const int mode = reason == WaitReason::Pace ? 0 : reason == WaitReason::Key ? 2 : 1;
+    return WaitPumping(*this, until, reason, pending_, screen_, [this] { Pump(); }, [&](Nanos wake, Nanos now) {
+      Sleep(std::min(kLongestSleepMs, static_cast<double>(wake - now) / kMillisecond), mode);
+    });
   }
 
   void Present(const Display& display) override {
-    blink_on_ = BlinkOn(Now());
-    blinks_ = HasBlinking(display);
     const RowSpan changed = changes_.Take(display);
     if (changed.none()) return;
-    RenderScreenRgba(display, blink_on_, phases_[blink_on_]);
-    if (blinks_) RenderScreenRgba(display, !blink_on_, phases_[!blink_on_]);
+    screen_.Render(display, Now());
     Show(changed);
   }
 
@@ -152,7 +153,7 @@ class PageHost final : public WebHost {
   void ProgramEnded(const Display& display) override {
     Pump();  // the sound stopped at the end reaches the audio thread
     Present(display);
-    blinks_ = false;
+    screen_.StopBlinking();
     orv_page_ended(display.mode() == 0 ? TextScreenAsUtf8(display).c_str() : "");
   }
 
@@ -163,6 +164,13 @@ class PageHost final : public WebHost {
   void Tell(const std::string& line) override { orv_page_tell(line.c_str()); }
 
   void OfferShipped(const std::string& name) override { orv_page_offer_shipped(name.c_str()); }
+
+  std::string WatchAsked() override {
+    char path[256];
+    return orv_page_watch_asked(path, sizeof path) ? std::string(path) : std::string();
+  }
+
+  void OnRunAsked(std::function<void()> asked) override { run_asked_ = std::move(asked); }
 
   // ---- The page's sound ----
   // The speaker of the page's audio thread takes the entries from now on.
@@ -201,10 +209,7 @@ class PageHost final : public WebHost {
   // a wake-up to the page's audio callback when its speaker rests.
   void Pump() {
     if (orv_page_has_events()) TakeEvents();
-    if (blinks_ && BlinkOn(Now()) != blink_on_) {
-      blink_on_ = !blink_on_;
-      Show(RowSpan{});
-    }
+    if (screen_.Turn(Now())) Show(RowSpan{});
     if (forward_) {
       forwarded_.clear();
       const bool cleared = feed_->Forward(forwarded_);
@@ -264,6 +269,9 @@ class PageHost final : public WebHost {
         case 6:
           pads_.Unplug(pad, pending_);
           break;
+        case 7:
+          if (run_asked_) run_asked_();
+          break;
         default:
           break;
       }
@@ -273,7 +281,7 @@ class PageHost final : public WebHost {
   // The page draws the frame from the program's memory at its next
   // display frame (the rows `changed`); it stays there until the next Show.
   void Show(RowSpan changed) {
-    const RgbaImage& frame = phases_[blink_on_];
+    const RgbaImage& frame = screen_.shown();
     if (!frame.rgba.empty())
       orv_page_show(frame.rgba.data(), frame.width, frame.height, changed.first, changed.count);
   }
@@ -283,20 +291,15 @@ class PageHost final : public WebHost {
     last_turn_ = Now();
   }
 
-  Nanos NextBlink(Nanos now) const {
-    return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever;
-  }
-
   double start_ms_;
   double time_of_day_;
+  std::function<void()> run_asked_;
   Nanos last_turn_ = 0;
   std::vector<HostEvent> pending_;
   PagePads pads_;
 
-  bool blinks_ = false;
-  bool blink_on_ = true;
-  // The screen in each blink phase, at the rendered image's own size.
-  RgbaImage phases_[2];
+  // As presented, in the blink's phases, at the rendered image's own size.
+  PageScreen screen_;
   ScreenChanges changes_;
 
   SoundQueue* queue_ = nullptr;

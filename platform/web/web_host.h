@@ -7,6 +7,7 @@
 // The page (site/orvantis.js) does the browser's side: it queues the
 // events, draws the frames, runs the audio and keeps the player's files.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,14 @@ class WebHost : public Host {
   // `name` could not be read: the page offers it for download and to put
   // the shipped one back.
   virtual void OfferShipped(const std::string& name) = 0;
+  // The recording the page fetched to be watched (?watch=ID), as a file
+  // of the page's own; empty when it plays a game.
+  virtual std::string WatchAsked() = 0;
+  // `asked` is called whenever the page asks for the run so far (to send
+  // it to the world hall of fame): while the host takes the page's
+  // events, in the machine's polls and waits, so never while the program
+  // sleeps. The asking gives the machine no event.
+  virtual void OnRunAsked(std::function<void()> asked) = 0;
 };
 
 }  // namespace orv

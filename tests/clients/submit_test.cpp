@@ -2,7 +2,9 @@
 // binary, against the real server of the build on a free loopback port,
 // verifying with the real game: a run taken (and the same one sent again),
 // one refused for a changed data file, a name refused, the server down, a
-// server that never answers; each with its words and its exit status.
+// server that never answers (the settings file's timeout); each with its
+// words and its exit status; the server of the command line or else of
+// the settings file.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -68,6 +70,11 @@ class SubmitTest : public ::testing::Test {
     return (runs_.path() / name).string();
   }
 
+  void WriteSettings(const std::string& text) {
+    fs::create_directories(home_.path() / ".config/orvantis");
+    home_.Write(".config/orvantis/orvantis.ini", text);
+  }
+
   GameCommand Submit(const std::string& file, const std::string& name, const std::string& server) {
     return RunGameCommand({"--submit", file, "--name", name, "--server", server}, home_.path());
   }
@@ -129,7 +136,7 @@ TEST_F(SubmitTest, TheServersRefusalsAreToldWithTheirReasons) {
   EXPECT_EQ(table.dump().find("\"id\""), std::string::npos) << table.dump();
 }
 
-TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhy) {
+TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhyWhereverTheServerIsNamed) {
   const std::string file = Keep(RecordScriptedRun(ScriptedRun{}));
   SilentListener down;
   const int down_port = down.port();
@@ -140,9 +147,6 @@ TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhy) {
                              std::to_string(down_port) +
                              ": the server is not running there, or the address is wrong\n");
 
-  const GameCommand unknown = Submit(file, "ACE", "http://orvantis.invalid");
-  EXPECT_EQ(unknown.status, kSubmitNoAnswer);
-  EXPECT_EQ(unknown.err, "orvantis: the run was not sent: the server's name orvantis.invalid is not known here\n");
 
   // A web server that is no world hall of fame: its answer is not taken
   // for one.
@@ -150,6 +154,31 @@ TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhy) {
   EXPECT_EQ(elsewhere.status, kSubmitNoAnswer);
   EXPECT_TRUE(elsewhere.err.starts_with("orvantis: " + address_ + "/play/ gave no answer of a world hall of fame (status "))
       << elsewhere.err;
+
+  // A server that takes the connection and never answers: the wait ends
+  // at the settings file's timeout. The settings' server is taken when the
+  // command line names none, and the command line's over it.
+  SilentListener hanging;
+  const std::string hanging_address = "http://127.0.0.1:" + std::to_string(hanging.port());
+  WriteSettings("[online]\nserver = " + hanging_address + "\ntimeout = 2\n");
+  const GameCommand slow = RunGameCommand({"--submit", file, "--name", "ACE"}, home_.path());
+  EXPECT_EQ(slow.status, kSubmitNoAnswer);
+  EXPECT_EQ(slow.err, "orvantis: the run was not sent: the server 127.0.0.1:" + std::to_string(hanging.port()) +
+                          " did not answer within 2 s\n");
+  const GameCommand over = Submit(file, "ACE", address_);
+  EXPECT_EQ(over.status, kSubmitTaken) << over.err;
+  WriteSettings("[online]\nserver = " + address_ + "\n");
+  const GameCommand from_settings = RunGameCommand({"--submit", file, "--name", "ACE"}, home_.path());
+  EXPECT_EQ(from_settings.status, kSubmitTaken) << from_settings.err;
+  EXPECT_TRUE(from_settings.out.starts_with("This run was sent before: it is run 1, by ACE.\n")) << from_settings.out;
+  // A broken settings file is told, and its server is none.
+  WriteSettings("[online]\nserver = hall\n");
+  const GameCommand broken = RunGameCommand({"--submit", file, "--name", "ACE"}, home_.path());
+  EXPECT_EQ(broken.status, kSubmitNotSent);
+  EXPECT_TRUE(broken.err.starts_with("orvantis: " + (home_.path() / ".config/orvantis/orvantis.ini").string() +
+                                     ": line 2: \"hall\" is no server's address"))
+      << broken.err;
+  fs::remove(home_.path() / ".config/orvantis/orvantis.ini");
 
   const GameCommand nowhere = RunGameCommand({"--submit", file, "--name", "ACE"}, home_.path());
   EXPECT_EQ(nowhere.status, kSubmitNotSent);
@@ -160,7 +189,7 @@ TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhy) {
   EXPECT_EQ(missing.status, kSubmitNotSent);
   EXPECT_EQ(missing.err,
             "orvantis: " + (runs_.path() / "missing.rec").string() + ": cannot be read (it is missing or no regular file)\n");
-  EXPECT_EQ(server_->Client()->Get("/api/v1/runs/1")->status, 404);
+  EXPECT_EQ(server_->Client()->Get("/api/v1/runs/2")->status, 404);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A copy of a recording closed at the next intake, as the browser's page
+// A copy of a recording closed at its last intake, as the browser's page
 // sends a run while it goes on: taken after a game and its name, it is a
 // whole recording of the run up to there, whose verdict holds that game and
 // ends as a closed window's; the recording itself goes on to the run's end.
@@ -20,19 +20,21 @@
 namespace orv {
 namespace {
 
-// Asks the recorder for a closed copy once a name is entered, as the page does.
-class CopyAfterTheName : public GameObserver {
+// Takes a closed copy as each game after the first starts: the page's
+// player sends the run some time after a game and its name.
+class CopyBeforeEachNextGame : public GameObserver {
  public:
-  explicit CopyAfterTheName(Recorder& recorder) : recorder_(recorder) {}
-  void GameStarted(const SharedState&) override {}
-  void GameOver(const SharedState&) override {}
-  void NameEntered(const SharedState&, const std::string&) override {
-    recorder_.CopyClosedAtNextIntake([this](std::string copy) { copies.push_back(std::move(copy)); });
+  explicit CopyBeforeEachNextGame(const Recorder& recorder) : recorder_(recorder) {}
+  void GameStarted(const SharedState&) override {
+    if (over_) copies.push_back(recorder_.CopyClosedAtLastIntake());
   }
+  void GameOver(const SharedState&) override { over_ = true; }
+  void NameEntered(const SharedState&, const std::string&) override {}
   std::vector<std::string> copies;
 
  private:
-  Recorder& recorder_;
+  const Recorder& recorder_;
+  bool over_ = false;
 };
 
 TEST(ClosedCopyTest, ACopyTakenAfterAGameIsAWholeRunOfThatGameEndedAsAClosedWindow) {
@@ -46,11 +48,13 @@ TEST(ClosedCopyTest, ACopyTakenAfterAGameIsAWholeRunOfThatGameEndedAsAClosedWind
     Recorder recorder("run.rec", true);
     Machine machine(host, &recorder);
     SharedState state(machine);
-    CopyAfterTheName observer(recorder);
+    CopyBeforeEachNextGame observer(recorder);
     state.Observer = &observer;
+    EXPECT_EQ(recorder.CopyClosedAtLastIntake(), "");  // nothing taken in yet
     EXPECT_EQ(host.Run(machine, [&] { RunProgram(state); }), RunEnd::ProgramEnd);
     EXPECT_TRUE(host.ScriptDone());
     copies = observer.copies;
+    copies.push_back(recorder.CopyClosedAtLastIntake());  // after the credits
   }
   const std::string whole = dir.Read("run.rec");
   ASSERT_EQ(copies.size(), 2u);
@@ -60,20 +64,23 @@ TEST(ClosedCopyTest, ACopyTakenAfterAGameIsAWholeRunOfThatGameEndedAsAClosedWind
   ASSERT_EQ(first.games.size(), 1u);
   EXPECT_EQ(first.games[0].score, 10);
   EXPECT_EQ(first.games[0].name, "ACE");
-  const Verdict second = JudgeRun(copies[1], dir.path().string());
-  ASSERT_EQ(second.refused, "");
-  EXPECT_EQ(second.games.size(), 2u);
+  const Verdict last = JudgeRun(copies[1], dir.path().string());
+  ASSERT_EQ(last.refused, "");
+  EXPECT_EQ(last.ended, RunEnded::Quit);
+  EXPECT_EQ(last.games.size(), 2u);
   const Verdict all = JudgeRun(whole, dir.path().string());
   ASSERT_EQ(all.refused, "");
   EXPECT_EQ(all.ended, RunEnded::Program);
   EXPECT_EQ(all.games.size(), 2u);
-  // Each copy is the recording up to there and the two lines of the close.
+  // Each copy is the recording up to an intake, that intake's keys with
+  // the close, and the end line.
   for (const std::string& copy : copies) {
     std::string head = copy.substr(0, copy.rfind('\n', copy.size() - 2) + 1);
     head = head.substr(0, head.rfind('\n', head.size() - 2) + 1);
     EXPECT_TRUE(whole.starts_with(head));
-    EXPECT_TRUE(copy.substr(head.size()).starts_with("keys "));
-    EXPECT_NE(copy.substr(head.size()).find(" q\nend quit "), std::string::npos) << copy.substr(head.size());
+    const std::string close = copy.substr(head.size());
+    EXPECT_TRUE(close.starts_with("keys ")) << close;
+    EXPECT_NE(close.find(" q\nend quit "), std::string::npos) << close;
   }
 
   // Without closed copies asked for at the start, a copy is empty.
@@ -81,11 +88,9 @@ TEST(ClosedCopyTest, ACopyTakenAfterAGameIsAWholeRunOfThatGameEndedAsAClosedWind
   ScriptQuitAtOnce(host);
   Recorder plain("plain.rec");
   Machine machine(host, &plain);
-  std::string copy = "not taken";
-  plain.CopyClosedAtNextIntake([&](std::string c) { copy = std::move(c); });
   SharedState state(machine);
   host.Run(machine, [&] { RunProgram(state); });
-  EXPECT_EQ(copy, "");
+  EXPECT_EQ(plain.CopyClosedAtLastIntake(), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "program/state.h"
 #include "tests/support/folder_snapshot.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scripted_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -45,6 +47,7 @@ struct ProgramRun {
   explicit ProgramRun(const GameFolders& folders) {
     journal.files().UseFolders(folders.ReadOrder(), folders.player);
     journal.files().OnFileNotFound([this](const std::string& notice) { notices.push_back(notice); });
+    journal.files().OnFileNotWritten([this](const std::string& notice) { notices.push_back(notice); });
   }
   // Runs it in the folder `current`.
   RunEnd RunIn(const fs::path& current) {
@@ -249,6 +252,36 @@ TEST_F(InstalledGameTest, TheDesktopEntryStartsTheInstalledGameByItsPath) {
       if (line.starts_with("Exec=")) execs.push_back(line);
     EXPECT_EQ(execs, std::vector<std::string>{c.exec});
   }
+}
+
+// A home where the player's folder cannot be made: the first game ends on
+// the error screen with 61, as before, and standard error is told which
+// file could not be written where, and why. Played by an ordinary user (a
+// child that gives up the superuser's rights where the test has them).
+TEST_F(InstalledGameTest, AHomeThatCannotBeWrittenIsToldWithTheFileAndWhy) {
+  ASSERT_EQ(chmod(root_.path().c_str(), 0755), 0);
+  SetWritable(root_.path() / "prefix", false);
+  ASSERT_EQ(chmod(At("home").c_str(), 0555), 0);
+  const GameFolders folders = FindGameFolders(SearchFrom("empty", "prefix/bin/orvantis"));
+  const ChildEnd end = InChild(
+      [&](std::string& out) {
+        ProgramRun played(folders);
+        ScriptAGameWithAName(played.host, "Player");
+        played.RunIn(At("empty"));
+        out = std::to_string(played.state.ErrorNumber) + "\n";
+        for (const std::string& notice : played.notices) out.append(notice).append("\n");
+        out.append(TextScreenAsUtf8(played.machine.display()));
+        return 0;
+      },
+      true);
+  ASSERT_EQ(end.status, 0) << end.told;
+  const std::string& out = end.told;
+  EXPECT_TRUE(out.starts_with("61\ngameback.gra could not be written in " +
+                              At("home/.local/share/orvantis") +
+                              ": the folder could not be made: Permission denied\n"))
+      << out;
+  EXPECT_NE(out.find("Error number 61"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(At("home/.local")));
 }
 
 TEST_F(InstalledGameTest, WithoutADataFolderTheErrorScreenShowsAndEveryFolderLookedInIsNamed) {

@@ -410,6 +410,24 @@ TEST_F(RecordReplayTest, TheCommandLineReplaysHeadlessAndPrintsTheFinalScreen) {
   EXPECT_EQ(replay_dir.Read("out/highscre.dat"), recorded.highscores);
   EXPECT_FALSE(replay_dir.Exists("gameback.gra"));
 
+  // What a replay killed while it wrote its files left in the folder goes
+  // the next time, and is told; nothing else there does.
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string left = "highscre.dat.orvantis-" + std::to_string(gone) + "-1.tmp";
+  const std::string other = "notes.txt.orvantis-" + std::to_string(gone) + "-1.tmp";
+  replay_dir.Write("out/" + left, " 1024  10");
+  replay_dir.Write("out/" + other, "not a file a replay writes");
+  const Command again =
+      RunOrvantis("--replay '" + recording.string() + "' --headless --output out", replay_dir);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(replay_dir.Read("stderr.txt"),
+            "orvantis: removed " + left + ", left by a save that never finished\n");
+  EXPECT_FALSE(replay_dir.Exists("out/" + left));
+  EXPECT_TRUE(replay_dir.Exists("out/" + other));
+  EXPECT_EQ(replay_dir.Read("out/highscre.dat"), recorded.highscores);
+
   // A recording of an older build, before the clock read whole hundredths.
   const std::string lines = RecordingLines();
   const size_t game_line = lines.find('\n') + 1;

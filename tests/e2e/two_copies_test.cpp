@@ -6,8 +6,6 @@
 // copy's table replays bit for bit.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +20,7 @@
 #include "platform/machine/replay.h"
 #include "program/program.h"
 #include "tests/support/high_scores.h"
+#include "tests/support/in_child.h"
 #include "tests/support/scripted_game.h"
 #include "tests/support/temp_dir.h"
 
@@ -162,49 +161,32 @@ TEST(TwoCopiesTest, TwoProcessesSavingAtOnceLoseNoEntry) {
   TempDir dir;
   dir.Write(high_scores::kFileName, BlankHighScores());
   constexpr int kSaves = 60;
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> children;
-  for (int copy = 0; copy < 2; ++copy) {
-    const pid_t child = fork();
-    if (child == 0) {
-      close(start[1]);
-      char go;
-      if (read(start[0], &go, 1) != 1) _exit(2);
-      try {
-        Journal files;
-        HeadlessHost host;
-        Machine machine(host, &files);
-        SharedState s(machine);
-        MergeHighScoreSaves(files.files());
-        ReadHighScores(s);
-        for (int i = 0; i < kSaves; ++i) {
-          // As the hall of fame enters a score: above the first it reaches.
-          const int16_t score = static_cast<int16_t>(100 + 2 * i + copy);
-          int place = 1;
-          while (place <= high_scores::kEntries && s.HighScores[place].Score > score) ++place;
-          if (place > high_scores::kEntries) continue;
-          for (int j = high_scores::kEntries; j > place; --j) s.HighScores[j] = s.HighScores[j - 1];
-          char name[16];
-          std::snprintf(name, sizeof name, "%c%03d", copy ? 'B' : 'A', i);
-          s.HighScores[place] = {Padded(name), score};
-          SaveHighScores(s);
-        }
-      } catch (...) {
-        _exit(1);
+  const std::vector<int> statuses = InChildrenAtOnce(2, [&](int copy) {
+    try {
+      Journal files;
+      HeadlessHost host;
+      Machine machine(host, &files);
+      SharedState s(machine);
+      MergeHighScoreSaves(files.files());
+      ReadHighScores(s);
+      for (int i = 0; i < kSaves; ++i) {
+        // As the hall of fame enters a score: above the first it reaches.
+        const int16_t score = static_cast<int16_t>(100 + 2 * i + copy);
+        int place = 1;
+        while (place <= high_scores::kEntries && s.HighScores[place].Score > score) ++place;
+        if (place > high_scores::kEntries) continue;
+        for (int j = high_scores::kEntries; j > place; --j) s.HighScores[j] = s.HighScores[j - 1];
+        char name[16];
+        std::snprintf(name, sizeof name, "%c%03d", copy ? 'B' : 'A', i);
+        s.HighScores[place] = {Padded(name), score};
+        SaveHighScores(s);
       }
-      _exit(0);
+    } catch (...) {
+      return 1;
     }
-    children.push_back(child);
-  }
-  close(start[0]);
-  ASSERT_EQ(write(start[1], "go", 2), 2);
-  close(start[1]);
-  for (pid_t child : children) {
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return 0;
+  });
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
   std::vector<std::string> names;
   std::vector<int> scores;
   for (int i = kSaves - 1; names.size() < 7; --i)

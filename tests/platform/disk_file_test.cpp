@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -18,6 +17,7 @@
 
 #include "platform/files/file_store.h"
 #include "tests/support/error_of.h"
+#include "tests/support/in_child.h"
 #include "tests/support/temp_dir.h"
 
 namespace orv {
@@ -178,26 +178,16 @@ TEST(DiskFileTest, AFailedWriteIsToldWithTheFileTheFolderAndWhy) {
     SCOPED_TRACE(c.what);
     LinkLayout m;
     // In a child: the limits stay there.
-    int told_pipe[2];
-    ASSERT_EQ(pipe(told_pipe), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    const ChildEnd end = InChild([&](std::string& told) {
       std::signal(SIGXFSZ, SIG_IGN);
       c.lay(m);
-      std::vector<std::string> told;
-      const int error = m.Save(told);
-      const std::string all = told.empty() ? "" : told[0];
-      if (write(told_pipe[1], all.data(), all.size()) < 0) _exit(255);
-      _exit(error);
-    }
-    close(told_pipe[1]);
-    std::string told;
-    char buffer[512];
-    for (ssize_t n; (n = read(told_pipe[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
-    close(told_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 61);
+      std::vector<std::string> notices;
+      const int error = m.Save(notices);
+      if (!notices.empty()) told = notices[0];
+      return error;
+    });
+    EXPECT_EQ(end.status, 61);
+    const std::string& told = end.told;
     EXPECT_EQ(told, "highscre.dat could not be written in " + m.At("mine") + ": " + c.why);
   }
 }
@@ -223,27 +213,16 @@ TEST(DiskFileTest, AFolderThatCannotBeMadeOrWrittenIsTold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
-    int told_pipe[2];
-    ASSERT_EQ(pipe(told_pipe), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
-      FileStore store;
-      store.UseFolders({c.folder}, c.folder);
-      std::string told;
-      store.OnFileNotWritten([&](const std::string& notice) { told = notice; });
-      const int error = ErrorOf([&] { store.WriteWhole("gameback.gra", "background"); });
-      if (write(told_pipe[1], told.data(), told.size()) < 0) _exit(255);
-      _exit(error);
-    }
-    close(told_pipe[1]);
-    std::string told;
-    char buffer[512];
-    for (ssize_t n; (n = read(told_pipe[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
-    close(told_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 61);
+    const ChildEnd end = InChild(
+        [&](std::string& told) {
+          FileStore store;
+          store.UseFolders({c.folder}, c.folder);
+          store.OnFileNotWritten([&](const std::string& notice) { told = notice; });
+          return ErrorOf([&] { store.WriteWhole("gameback.gra", "background"); });
+        },
+        true);
+    EXPECT_EQ(end.status, 61);
+    const std::string& told = end.told;
     EXPECT_EQ(told, c.told);
   }
 }

@@ -382,6 +382,16 @@ TEST(UnfinishedWritesTest, TheNextStartRemovesWhatKilledSavesLeft) {
   fs::create_symlink("highscre.dat", "highscre.dat.orvantis-" + gone + "-2.tmp");
   const int locked = open(("orvantis-001.png.orvantis-" + gone + "-1.tmp").c_str(), O_RDONLY);
   ASSERT_EQ(flock(locked, LOCK_EX), 0);
+  // Only the game's own leftovers: of a file the game writes there, made
+  // by this user, and no second name of another file.
+  dir.Write("notes.txt.orvantis-" + gone + "-1.tmp", "the player's, of a file the game never writes");
+  fs::create_hard_link("highscre.dat", "orvantis-001.png.orvantis-" + gone + "-2.tmp");
+  size_t others = 0;
+  if (geteuid() == 0) {
+    dir.Write("gameback.gra.orvantis-" + gone + "-4.tmp", "another user's, played as root");
+    ASSERT_EQ(chown(("gameback.gra.orvantis-" + gone + "-4.tmp").c_str(), 65534, 65534), 0);
+    others = 1;
+  }
 
   const std::vector<std::string> removed =
       FileStore::RemoveUnfinishedWrites(".", [](std::string_view target) {
@@ -391,7 +401,7 @@ TEST(UnfinishedWritesTest, TheNextStartRemovesWhatKilledSavesLeft) {
   EXPECT_EQ(removed, (std::vector<std::string>{"gameback.gra.orvantis-" + gone + "-3.tmp", left[0]}));
   for (const std::string& name : removed) EXPECT_FALSE(dir.Exists(name)) << name;
   EXPECT_EQ(dir.Read("highscre.dat"), "old table");
-  EXPECT_EQ(dir.Names().size(), 7u);
+  EXPECT_EQ(dir.Names().size(), 9u + others);
 }
 
 }  // namespace

@@ -231,7 +231,23 @@ RgbImage PatternImage(int width, int height) {
   return image;
 }
 
-TEST(CrispScaleTest, OnlyChangedRowsAreWrittenAgainAndTheResultIsThatOfAWholeScale) {
+// The output pixels inside the rectangles, and their number.
+std::vector<bool> Covered(const std::vector<OutputRect>& rects, int width, int height, long& area) {
+  std::vector<bool> covered(static_cast<size_t>(width) * height, false);
+  area = 0;
+  for (const OutputRect& r : rects) {
+    EXPECT_GE(r.x, 0);
+    EXPECT_GE(r.y, 0);
+    EXPECT_LE(r.x + r.width, width);
+    EXPECT_LE(r.y + r.height, height);
+    area += static_cast<long>(r.width) * r.height;
+    for (int y = r.y; y < r.y + r.height; ++y)
+      for (int x = r.x; x < r.x + r.width; ++x) covered[static_cast<size_t>(y) * width + x] = true;
+  }
+  return covered;
+}
+
+TEST(CrispScaleTest, OnlyWhatChangedIsWrittenAgainAndTheResultIsThatOfAWholeScale) {
   struct Size {
     int source_width, source_height, width, height;
   };
@@ -240,56 +256,61 @@ TEST(CrispScaleTest, OnlyChangedRowsAreWrittenAgainAndTheResultIsThatOfAWholeSca
   for (const Size& size : sizes) {
     SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
     const int pitch = size.width + 3;
+    const long all = static_cast<long>(size.width) * size.height;
     RgbImage image = PatternImage(size.source_width, size.source_height);
     auto set_row = [&](int y, uint8_t value) {
       std::fill_n(&image.rgb[static_cast<size_t>(y) * size.source_width * 3], size.source_width * 3, value);
     };
-    // Each step changes the image, then the scaler writes it over its last output.
-    const std::vector<std::function<void()>> steps = {
-        [] {},                                              // the first, whole
-        [] {},                                              // nothing changed
-        [&] { image.rgb[(57 * size.source_width + 3) * 3 + 1] ^= 0x40; },  // one pixel
-        [&] { set_row(0, 9); },                             // the top edge
-        [&] { set_row(size.source_height - 1, 200); },      // the bottom edge
-        [&] { for (int y = 40; y < 70; ++y) set_row(y, static_cast<uint8_t>(y)); },
-        [&] { for (uint8_t& c : image.rgb) c = static_cast<uint8_t>(255 - c); },  // all of it
+    auto flip = [&](int x, int y) { image.rgb[(static_cast<size_t>(y) * size.source_width + x) * 3 + 1] ^= 0x40; };
+    // Each step changes the image, then the scaler writes it over its last
+    // output; at most that much of the output is in the rectangles.
+    struct Step {
+      std::function<void()> change;
+      long most;
+    };
+    const std::vector<Step> steps = {
+        {[] {}, all},                        // the first, whole
+        {[] {}, 0},                          // nothing changed
+        {[&] { flip(3, 57); }, all / 50},    // one pixel
+        // A circle's rim: a pixel at each end of some rows, not the rows between.
+        {[&] { for (int y = 60; y < 90; ++y) flip(y - 60, y), flip(size.source_width - 1 - (y - 60), y); },
+         all / 8},
+        {[&] { set_row(0, 9); }, all},                           // the top edge
+        {[&] { set_row(size.source_height - 1, 200); }, all},    // the bottom edge
+        {[&] { for (int y = 40; y < 70; ++y) set_row(y, static_cast<uint8_t>(y)); }, all},
+        {[&] { for (uint8_t& c : image.rgb) c = static_cast<uint8_t>(255 - c); }, all},  // all of it
     };
     CrispScaler scaler;
     std::vector<uint32_t> out(static_cast<size_t>(pitch) * size.height, 0xDEADBEEF);
     for (size_t step = 0; step < steps.size(); ++step) {
       SCOPED_TRACE("step " + std::to_string(step));
-      steps[step]();
+      steps[step].change();
       const std::vector<uint32_t> before = out;
-      const std::vector<RowSpan> rows = scaler.Scale(image, out.data(), pitch, size.width, size.height);
+      const std::vector<OutputRect> rects = scaler.Scale(image, out.data(), pitch, size.width, size.height);
       std::vector<uint32_t> whole(out.size(), 0xDEADBEEF);
       CrispScaler fresh;
       fresh.Scale(image, whole.data(), pitch, size.width, size.height);
       ASSERT_TRUE(out == whole);
-      // Every row that changed is among the rows written.
-      std::vector<bool> written(size.height, false);
-      for (const RowSpan& r : rows)
-        for (int y = r.first; y < r.first + r.count; ++y) written[y] = true;
-      for (int y = 0; y < size.height; ++y) {
-        const auto row = out.begin() + static_cast<size_t>(y) * pitch;
-        const auto old_row = before.begin() + static_cast<size_t>(y) * pitch;
-        if (!std::equal(row, row + pitch, old_row)) {
-          ASSERT_TRUE(written[y]) << "row " << y;
+      // Every pixel that changed is in a rectangle.
+      long area = 0;
+      const std::vector<bool> covered = Covered(rects, size.width, size.height, area);
+      for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < pitch; ++x) {
+          const size_t at = static_cast<size_t>(y) * pitch + x;
+          if (out[at] == before[at]) continue;
+          ASSERT_TRUE(x < size.width && covered[static_cast<size_t>(y) * size.width + x]) << x << "," << y;
         }
-      }
-      if (step == 1) {
-        EXPECT_TRUE(rows.empty());
-      }
-      if (step == 2) {
-        EXPECT_LE(rows.size(), 1u);
-      }
+      EXPECT_LE(area, steps[step].most);
+      EXPECT_LE(rects.size(), static_cast<size_t>(2 * size.height / CrispScaler::kBandRows + 2));
     }
     // After Forget everything is written again, whatever the output holds.
     std::fill(out.begin(), out.end(), 0);
     scaler.Forget();
-    const std::vector<RowSpan> rows = scaler.Scale(image, out.data(), pitch, size.width, size.height);
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].first, 0);
-    EXPECT_EQ(rows[0].count, size.height);
+    const std::vector<OutputRect> rects = scaler.Scale(image, out.data(), pitch, size.width, size.height);
+    long area = 0;
+    const std::vector<bool> covered = Covered(rects, size.width, size.height, area);
+    EXPECT_EQ(area, all);
+    EXPECT_TRUE(std::all_of(covered.begin(), covered.end(), [](bool c) { return c; }));
   }
 }
 

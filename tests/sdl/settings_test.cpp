@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/sdl/settings.h"
 #include "platform/sdl/window_choice.h"
 #include "tests/sdl/sdl_rig.h"
+#include "tests/support/in_child.h"
 
 namespace orv {
 namespace {
@@ -43,6 +45,9 @@ TEST(SettingsReaderTest, AnEmptyFileOrOneOfCommentsGivesTheDefaults) {
     EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F9), HostAction::VolumeDown);
     EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F10), HostAction::VolumeUp);
     EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F12), HostAction::Screenshot);
+    EXPECT_EQ(s.kept_runs, std::nullopt);
+    EXPECT_EQ(s.server, "");
+    EXPECT_EQ(s.server_timeout, std::nullopt);
   }
 }
 
@@ -72,7 +77,12 @@ TEST(SettingsReaderTest, EverySettingAsThePlayerWritesIt) {
       "A = none\n"
       "[host]\n"
       "mute = M\n"
-      "volume_up = none\n");
+      "volume_up = none\n"
+      "[Record]\n"
+      "KEEP = 0\n"
+      "[online]\n"
+      "server = https://hall.example.org/orvantis/  ; the club's\n"
+      "timeout = 5\n");
   EXPECT_EQ(s.remembered, (RememberedSettings{-20, 40, 800, 600, true, 70, true}));
   EXPECT_TRUE(s.grab_in_window);
   EXPECT_TRUE(s.mute_unfocused);
@@ -91,6 +101,28 @@ TEST(SettingsReaderTest, EverySettingAsThePlayerWritesIt) {
   EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_M), HostAction::Mute);
   EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F8), std::nullopt);
   EXPECT_EQ(s.host_keys.ActionFor(SDL_SCANCODE_F10), std::nullopt);
+  EXPECT_EQ(s.kept_runs, 0);
+  EXPECT_EQ(s.server, "https://hall.example.org/orvantis/");
+  EXPECT_EQ(s.server_timeout, 5);
+}
+
+// One grammar: blanks around a line do not count, so an indented line is
+// a line like any other; a line may be as long as it likes; a byte-order
+// mark is no part of the first line.
+TEST(SettingsReaderTest, ALineCountsTheSameWhereverItStands) {
+  const Settings s = Parse(
+      "\xEF\xBB\xBF[window]   ; placed by hand\r\n"
+      "  x = 7\r\n"
+      "\ty\t=\t8\t\r\n"
+      "# " + std::string(300, 'x') + "\r\n"
+      "[keys] # mine\r\n"
+      "    W = Up   ; " + std::string(300, 'y') + "\r\n"
+      "[sound]\r\n"
+      "volume = 30\r");
+  EXPECT_EQ(s.remembered.x, 7);
+  EXPECT_EQ(s.remembered.y, 8);
+  EXPECT_EQ(s.remembered.volume, 30);
+  EXPECT_EQ(PcKeyText(s.keys.PcKeyFor(SDL_SCANCODE_W)), "+72");
 }
 
 TEST(SettingsReaderTest, ABrokenFileSaysWhereAndWhatAndGivesTheDefaults) {
@@ -106,7 +138,17 @@ TEST(SettingsReaderTest, ABrokenFileSaysWhereAndWhatAndGivesTheDefaults) {
       {"[sound]\n\njust words\n", "line 3: neither a [section], a name = value pair nor a comment"},
       {"volume = 60\n", "line 1: \"volume\" comes before any [section]"},
       {"[colours]\nred = 1\n",
-       "line 2: [colours] is no section of the game's (window, sound, keys, pad, host)"},
+       "line 1: [colours] is no section of the game's (window, sound, keys, pad, host, record, online)"},
+      {"[window]\nx = 1\n[Colours]\n; nothing in it\n",
+       "line 3: [Colours] is no section of the game's (window, sound, keys, pad, host, record, online)"},
+      {"[sound]\nvolume = 20\nmute = no\nVOLUME = 30\n",
+       "line 4: \"VOLUME\" is given twice in [sound] (first on line 2)"},
+      {"[keys]\nReturn = Up\n[window]\nx = 1\n[keys]\nEnter = Down\n",
+       "line 6: \"Enter\" is given twice in [keys] (first on line 2)"},
+      {"[keys] more\n", "line 1: neither a [section], a name = value pair nor a comment"},
+      {"[sound]\n = 5\n", "line 2: neither a [section], a name = value pair nor a comment"},
+      {"[window]\nx = 10;no blank before\n",
+       "line 2: \"10;no blank before\" is no whole number from -100000 to 100000"},
       {"[window]\ncolour = red\n",
        "line 2: \"colour\" is no setting of [window] (x, y, width, height, fullscreen, grab_keyboard)"},
       {"[sound]\nloud = yes\n", "line 2: \"loud\" is no setting of [sound] (volume, mute, mute_unfocused)"},
@@ -117,13 +159,19 @@ TEST(SettingsReaderTest, ABrokenFileSaysWhereAndWhatAndGivesTheDefaults) {
       {"[host]\nzoom = F1\n",
        "line 2: \"zoom\" is no key of the window's (fullscreen, screenshot, mute, volume_down, volume_up)"},
       {"[host]\nmute = Nothing\n", "line 2: \"Nothing\" is no key name SDL knows"},
-      {"[keys]\nW = Up\n  A = Left\n",
-       "line 3: an indented line continues the value of the line before it (\"A = Left\" is no key "
-       "of the PC keyboard)"},
+      {"[record]\nkeep = -1\n", "line 2: \"-1\" is no whole number from 0 to 100000"},
+      {"[record]\nkeep = all\n", "line 2: \"all\" is no whole number from 0 to 100000"},
+      {"[record]\nfolder = runs\n", "line 2: \"folder\" is no setting of [record] (keep)"},
+      {"[online]\nserver = hall.example.org\n",
+       "line 2: \"hall.example.org\" is no server's address (http://... or https://...)"},
+      {"[online]\nserver = http://\n", "line 2: \"http://\" is no server's address (http://... or https://...)"},
+      {"[online]\ntimeout = 0\n", "line 2: \"0\" is no whole number from 1 to 600"},
+      {"[online]\nname = ACE\n", "line 2: \"name\" is no setting of [online] (server, timeout)"},
+      {"[online]\nserver = http://a\nServer = http://b\n",
+       "line 3: \"Server\" is given twice in [online] (first on line 2)"},
       // The first fault is told, whichever kind it is.
       {"[window]\nx = ten\n[bad\n", "line 2: \"ten\" is no whole number from -100000 to 100000"},
       {"[bad\n[window]\nx = ten\n", "line 1: neither a [section], a name = value pair nor a comment"},
-      {"[keys]\n; " + std::string(200, 'x') + "\n", "line 2: longer than 190 characters"},
       {std::string("[keys]\nW = Up\0\n", 14), "it is no text file"},
   };
   for (const auto& c : cases) {
@@ -146,8 +194,7 @@ TEST(SettingsReaderTest, AFileThatCannotBeReadIsToldAndAMissingOneIsNot) {
   fs::create_directory(dir.path() / "folder.ini");
   EXPECT_EQ(ReadSettings(dir.path() / "folder.ini").problem,
             (dir.path() / "folder.ini").string() +
-                ": cannot be read: Is a directory; the game uses its default settings and leaves the "
-                "file as it is");
+                ": it is no regular file; the game uses its default settings and leaves the file as it is");
 
   dir.Write("big.ini", "[sound]\n" + std::string(70000, '\n'));
   EXPECT_EQ(ReadSettings(dir.path() / "big.ini").problem,
@@ -159,6 +206,30 @@ TEST(SettingsReaderTest, AFileThatCannotBeReadIsToldAndAMissingOneIsNot) {
   EXPECT_EQ(good.problem, "");
   EXPECT_EQ(good.settings.remembered.volume, 20);
   EXPECT_EQ(good.text, "[sound]\nvolume = 20\n");
+}
+
+// A named pipe at the name would block the start until someone wrote to
+// it; it is refused at once, as anything else that is no regular file.
+TEST(SettingsReaderTest, ANamedPipeIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo("orvantis.ini", 0600), 0);
+  const ChildEnd end = InChild([&](std::string& problem) {
+    alarm(5);  // a read that blocks ends the child, and the test fails
+    problem = ReadSettings(dir.path() / "orvantis.ini").problem;
+    return 0;
+  });
+  EXPECT_EQ(end.status, 0);
+  const std::string& problem = end.told;
+  EXPECT_EQ(problem, (dir.path() / "orvantis.ini").string() +
+                         ": it is no regular file; the game uses its default settings and leaves "
+                         "the file as it is");
+  // Nor is it written at the end.
+  std::string error;
+  EXPECT_TRUE(KeepSettings(dir.path() / "orvantis.ini", RememberedSettings{},
+                           RememberedSettings{std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                              false, 80, false},
+                           error));
+  EXPECT_TRUE(fs::is_fifo(dir.path() / "orvantis.ini"));
 }
 
 TEST(SettingsReaderTest, TheReadmesExampleIsAGoodFile) {
@@ -197,17 +268,22 @@ TEST(SettingsWriterTest, OnlyWhatChangedIsSetAndEveryOtherLineStays) {
       {"in place, comments and keys kept",
        "; mine\n[window]\nx = 10   ; where I like it\ny = 20\n\n[keys]\nW = Up\n",
        Changed([&](auto& r) { r = start; r.x = 30; }),
-       "; mine\n[window]\nx = 30\ny = 20\n\n[keys]\nW = Up\n"},
+       "; mine\n[window]\nx = 30   ; where I like it\ny = 20\n\n[keys]\nW = Up\n"},
+      {"a comment after the value keeps its column", "[sound]\nvolume = 5      ; quiet\n",
+       Changed([&](auto& r) { r = start; r.volume = 100; }), "[sound]\nvolume = 100    ; quiet\n"},
+      {"and one blank at least before it", "[sound]\nvolume = 5 ; quiet\n",
+       Changed([&](auto& r) { r = start; r.volume = 100; }), "[sound]\nvolume = 100 ; quiet\n"},
       {"new lines at the end of their section",
        "[window]\nfullscreen = no\n\n[keys]\nW = Up\n",
        Changed([&](auto& r) { r = start; r.width = 1024; r.height = 768; }),
        "[window]\nfullscreen = no\nwidth = 1024\nheight = 768\n\n[keys]\nW = Up\n"},
-      {"the last of two lines, the one in force", "[sound]\nvolume = 20\nvolume = 40\n",
-       Changed([&](auto& r) { r = start; r.volume = 0; }), "[sound]\nvolume = 20\nvolume = 0\n"},
+      {"after a byte-order mark, in the first section", "\xEF\xBB\xBF[sound]\nvolume = 20\n",
+       Changed([&](auto& r) { r = start; r.volume = 0; }), "\xEF\xBB\xBF[sound]\nvolume = 0\n"},
       {"a section in another case, a line ending in CR LF", "[SOUND]\r\nMute = no\r\n",
-       Changed([&](auto& r) { r = start; r.mute = true; }), "[SOUND]\r\nmute = yes\r\n"},
-      {"what continued the old value goes with it", "[window]\nx = 1\n  2\n; note\ny = 20\n",
-       Changed([&](auto& r) { r = start; r.x = 5; }), "[window]\nx = 5\n; note\ny = 20\n"},
+       Changed([&](auto& r) { r = start; r.mute = true; }), "[SOUND]\r\nMute = yes\r\n"},
+      {"new lines of a CR LF file end in CR LF", "[sound]\r\nvolume = 50\r\n[keys]\r\nW = Up",
+       Changed([&](auto& r) { r = start; r.mute = true; r.fullscreen = true; }),
+       "[sound]\r\nvolume = 50\r\nmute = yes\r\n[keys]\r\nW = Up\r\n\r\n[window]\r\nfullscreen = yes\r\n"},
       {"a section of its own after the rest", "[keys]\nW = Up",
        Changed([&](auto& r) { r = start; r.fullscreen = true; }), "[keys]\nW = Up\n\n[window]\nfullscreen = yes\n"},
       {"a place that moved is written whole", "",
@@ -280,8 +356,52 @@ TEST(SettingsWriterTest, KeepingWritesInOneStepAndNeverABrokenFile) {
   // A folder that cannot be made is told.
   dir.Write("file", "");
   EXPECT_FALSE(KeepSettings(dir.path() / "file" / "orvantis.ini", start, louder, error));
-  EXPECT_EQ(error, "the settings could not be saved in " + (dir.path() / "file" / "orvantis.ini").string() +
-                       ": it could not be written");
+  EXPECT_EQ(error, "the settings could not be saved: orvantis.ini could not be written in " +
+                       (dir.path() / "file").string() + ": the folder could not be made: Not a directory");
+}
+
+// Two copies of the game quit at once, one having changed the volume and
+// the other the mute: each saves under the folder's lock on the file as the
+// other left it, so both changes are there, however their saves meet.
+TEST(SettingsWriterTest, TwoCopiesQuittingAtOnceKeepBothChanges) {
+  TempDir dir;
+  const fs::path path = dir.path() / "orvantis.ini";
+  const RememberedSettings start;
+  RememberedSettings louder = start, muted = start;
+  louder.volume = 90;
+  muted.mute = true;
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    dir.Write("orvantis.ini", "; mine\n[keys]\nW = Up\n");
+    const std::vector<int> statuses = InChildrenAtOnce(2, [&](int copy) {
+      std::string error;
+      return KeepSettings(path, start, copy ? muted : louder, error) ? 0 : 1;
+    });
+    EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
+    const SettingsFile after = ReadSettings(path);
+    ASSERT_EQ(after.problem, "");
+    EXPECT_EQ(after.settings.remembered.volume, 90) << after.text;
+    EXPECT_TRUE(after.settings.remembered.mute) << after.text;
+    EXPECT_EQ(PcKeyText(after.settings.keys.PcKeyFor(SDL_SCANCODE_W)), "+72");
+    if (HasFailure()) break;
+  }
+}
+
+// A run killed while it saved its settings left the new file beside them;
+// the next window's start removes it, and nothing else there.
+TEST_F(SdlHostTest, WhatAKilledSaveOfTheSettingsLeftGoesAtTheNextStart) {
+  WriteSettings("[sound]\nvolume = 40\n");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string left = "config/orvantis/orvantis.ini.orvantis-" + std::to_string(gone) + "-1.tmp";
+  const std::string other = "config/orvantis/notes.ini.orvantis-" + std::to_string(gone) + "-1.tmp";
+  home_.Write(left, "[sound]\nvol");
+  home_.Write(other, "not a file the game writes");
+  Open();
+  EXPECT_FALSE(home_.Exists(left));
+  EXPECT_TRUE(home_.Exists(other));
+  EXPECT_EQ(ReadSettingsText(), "[sound]\nvolume = 40\n");
 }
 
 TEST(SettingsPathTest, TheConfigFolderOfXdgElseOfHome) {

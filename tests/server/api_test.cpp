@@ -437,6 +437,29 @@ TEST(ServerConnectionTest, PagesOfOtherOriginsMayCallTheInterfaceOnlyWhenAllowed
   EXPECT_FALSE(open.Client()->Get("/")->has_header("Access-Control-Allow-Origin"));
 }
 
+TEST(ServerConnectionTest, TheBrowserBuildIsServedUnderPlay) {
+  TempDir state;
+  const std::filesystem::path site = state.path() / "site";
+  std::filesystem::create_directories(site);
+  state.Write("site/index.html", "<!DOCTYPE html><title>game</title>");
+  state.Write("site/orvantis.wasm", std::string("\0asm", 4));
+  state.Write("secret.txt", "not for the web");
+  ServerProcess server({"--state", (state.path() / "state").string(), "--game", GameBinary().string(), "--site",
+                        site.string()});
+  auto client = server.Client();
+  auto index = client->Get("/play/");
+  ASSERT_EQ(index->status, 200);
+  EXPECT_EQ(index->body, "<!DOCTYPE html><title>game</title>");
+  EXPECT_EQ(index->get_header_value_count("X-Content-Type-Options"), 1u);
+  EXPECT_EQ(client->Get("/play/orvantis.wasm")->get_header_value("Content-Type"), "application/wasm");
+  EXPECT_EQ(client->Get("/play")->get_header_value("Location"), "/play/");
+  const RawAnswer outside = RawRequest(server.port(),
+                                       "GET /play/../secret.txt HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(outside.status, 404);
+  EXPECT_EQ(outside.body.find("not for the web"), std::string::npos);
+  EXPECT_EQ(RawRequest(server.port(), PostRequest("/play/index.html", "x")).status, 405);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WorldHallOfFameTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL),
                          [](const auto& info) { return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL"; });
 

@@ -188,6 +188,13 @@ TEST(ServerOptionsTest, TheCommandLineAndItsDefaults) {
     EXPECT_FALSE(ParseServerOptions(static_cast<int>(bad.size()), bad.data(), o, error)) << bad.back();
   }
 
+  // Paths relative to where the server starts: the verdicts run elsewhere.
+  ServerOptions relative;
+  const char* paths[] = {"orvantis-server", "--game", "build/game/orvantis", "--state", "state"};
+  ASSERT_TRUE(ParseServerOptions(5, paths, relative, error)) << error;
+  EXPECT_EQ(relative.game, std::filesystem::current_path() / "build/game/orvantis");
+  EXPECT_EQ(relative.state, std::filesystem::current_path() / "state");
+
   ::setenv("XDG_STATE_HOME", "/xdg/state", 1);
   EXPECT_EQ(DefaultStateFolder(), "/xdg/state/orvantis-server");
   ::setenv("XDG_STATE_HOME", "relative", 1);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "tests/support/shipped_files.h"
 #include "tests/window/child_process.h"
 #include "tests/window/screenshot_text.h"
+#include "tests/window/sound_server.h"
 #include "tests/window/x_session.h"
 #include "window_icon_pixels.h"  // made by the build
 
@@ -111,12 +113,14 @@ size_t Count(const std::string& text, const std::string& what) {
 fs::path HomeBeside(const fs::path& directory) { return directory.parent_path() / "home"; }
 
 // The game (directory/orvantis, or `executable`) running in `directory` on
-// the X session, without sound (SDL's dummy audio device), its output in
-// files beside it, for a user whose home is HomeBeside(directory).
+// the X session, without sound (SDL's dummy audio device) unless `sound`
+// names a sound server, its output in files beside it, for a user whose
+// home is HomeBeside(directory).
 class WindowedGame {
  public:
   WindowedGame(XSession& x, const fs::path& directory,
-               const std::vector<std::string>& command_line = {}, const fs::path& executable = {})
+               const std::vector<std::string>& command_line = {}, const fs::path& executable = {},
+               SoundServer* sound = nullptr)
       : x_(x), directory_(directory), out_(directory.parent_path() / "stdout.txt"),
         err_(directory.parent_path() / "stderr.txt") {
     ChildOptions options;
@@ -124,6 +128,10 @@ class WindowedGame {
     options.environment = PrivateHome(directory.parent_path());
     options.environment["DISPLAY"] = x.display();
     options.environment["SDL_AUDIODRIVER"] = "dummy";
+    if (sound) {
+      options.environment.merge(sound->ClientEnvironment());
+      options.environment["SDL_AUDIODRIVER"] = "pulseaudio";
+    }
     options.unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     options.out = out_;
     options.err = err_;
@@ -405,6 +413,7 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
   // The newer: -2 of the same minute (which sorts first), or the later minute.
   const bool same_minute = runs[0].filename().string().size() > runs[1].filename().string().size();
   const fs::path killed = same_minute ? runs[0] : runs[1];
+  const fs::path whole = same_minute ? runs[1] : runs[0];
   const std::string lines = ReadWholeFile(killed);
   EXPECT_NE(lines.find("\nwrite gameback.gra"), std::string::npos);  // in the game
   EXPECT_EQ(lines.find("\nend "), std::string::npos);
@@ -417,7 +426,7 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
 
   for (const std::vector<std::string>& command_line :
        {std::vector<std::string>{"--record", (scratch.path() / "asked.rec").string()},
-        std::vector<std::string>{"--replay", runs[0].string()}}) {
+        std::vector<std::string>{"--replay", whole.string()}}) {
     WindowedGame game(*x_, dir, command_line);
     ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
     game.process().Signal(SIGTERM);
@@ -426,8 +435,79 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
   EXPECT_EQ(KeptRuns(dir).size(), 2u);
 }
 
+// [record] keep = N keeps the N newest runs, of those kept before too,
+// and removes nothing that is not a kept run; keep = 0 keeps no new run
+// and leaves the kept ones alone.
+TEST_F(RealWindowTest, TheRunsKeptArePrunedToTheSettingAndKeepZeroKeepsNone) {
+  ScratchDir scratch;
+  const fs::path dir = CopyGame(scratch.path(), BlankHighScores());
+  const fs::path runs = dir / "runs", settings = HomeBeside(dir) / ".config/orvantis/orvantis.ini";
+  fs::create_directories(runs);
+  fs::create_directories(settings.parent_path());
+  for (const char* old : {"2020-01-01-0001.rec", "2020-01-01-0002.rec", "2020-01-01-0003.rec", "mine.rec"})
+    std::ofstream(runs / old) << "orvantis-recording 3\n";
+  auto play = [&] {
+    WindowedGame game(*x_, dir);
+    ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
+    game.process().Signal(SIGTERM);
+    EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0) << game.Err();
+  };
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const fs::path& run : KeptRuns(dir)) out.push_back(run.filename().string());
+    return out;
+  };
+  std::ofstream(settings) << "[record]\nkeep = 2\n";
+  play();
+  std::vector<std::string> kept = names();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0], "2020-01-01-0003.rec");
+  EXPECT_EQ(kept[2], "mine.rec");
+  const std::string first = kept[1];
+  play();
+  kept = names();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_FALSE(kept[0].starts_with("2020-")) << kept[0];
+  EXPECT_TRUE(std::find(kept.begin(), kept.end(), first) != kept.end()) << first;
+  EXPECT_EQ(kept[2], "mine.rec");
+
+  std::ofstream(settings) << "[record]\nkeep = 0\n";
+  play();
+  EXPECT_EQ(names(), kept);
+}
+
 // SDL turns the request to close the window, and the signal to end, into
 // the same quit event.
+// With sound on, a game that waits in the menu holds no stream on the
+// sound server (which then has nothing to do and may suspend the sound
+// card), and a key's sound still plays: its stream comes with the sound
+// and goes once it has played.
+TEST_F(RealWindowTest, AWaitingMenuHoldsNoStreamOnTheSoundServerAndAKeyStillSounds) {
+  ScratchDir scratch;
+  std::string why;
+  std::unique_ptr<SoundServer> sound = SoundServer::Start(scratch.path() / "sound", why);
+  if (!sound) GTEST_SKIP() << why;
+  ASSERT_TRUE(sound->StartRecording());
+  WindowedGame game(*x_, CopyGame(scratch.path(), BlankHighScores()), {}, {}, sound.get());
+  ASSERT_TRUE(game.Open()) << game.Err();
+  // The intro's tune plays on a stream of its own.
+  EXPECT_TRUE(WaitUntil([&] { return sound->Streams() == 1; }, Seconds(30))) << game.Err();
+  ASSERT_TRUE(game.Press({"space"}));  // skips the intro
+  const auto silent = [&] { return sound->Streams() == 0; };
+  EXPECT_TRUE(WaitUntil(silent, Seconds(30))) << "streams: " << sound->Streams().value_or(-1);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the wipe and the menu's rings
+  EXPECT_TRUE(silent());
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    const size_t before = sound->Recorded();
+    ASSERT_TRUE(game.Press({"Down"}));  // the menu's tone
+    // Louder than -40 dB of full scale.
+    EXPECT_TRUE(WaitUntil([&] { return sound->LoudestSince(before) > 0.01f; }, Seconds(10)));
+    EXPECT_TRUE(WaitUntil(silent, Seconds(10))) << "streams: " << sound->Streams().value_or(-1);
+  }
+  EXPECT_TRUE(game.process().running()) << game.Err();
+}
+
 TEST_F(RealWindowTest, AQuitRequestEndsTheGameAtOnceWithStatus0) {
   ScratchDir scratch;
   WindowedGame game(*x_, CopyGame(scratch.path(), BlankHighScores()));

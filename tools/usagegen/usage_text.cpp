@@ -155,11 +155,11 @@ std::string HelpText(const UsageText& usage) {
   out += Fill(summary, 0);
   for (const Section& section : usage.sections) {
     if (section.man_only) continue;
-    out += "\n" + Heading(section.title);
+    out.append("\n").append(Heading(section.title));
     for (size_t i = 0; i < section.blocks.size(); ++i) {
       const Block& block = section.blocks[i];
       if (block.term.empty()) {
-        out += (i == 0 ? "" : "\n") + Fill(block.text, kIndent);
+        out.append(i == 0 ? "" : "\n").append(Fill(block.text, kIndent));
         continue;
       }
       if (i > 0 && section.blocks[i - 1].term.empty()) out += "\n";

@@ -421,6 +421,10 @@ var Orvantis = (function () {
   return {
     status,
     recordingPath: RECORDING,
+    // ---- For the page's other parts (orvantis-world.js) ----
+    push,
+    fit,
+    playAgain,
     // ---- Called by the program ----
     attach() {
       keepTheSite();
@@ -449,7 +453,8 @@ var Orvantis = (function () {
     },
     show,
     audioState: () => OrvantisSound.state(),
-    recordAsked: () => recording,
+    // Recorded when asked, and always when the world hall of fame takes runs.
+    recordAsked: () => OrvantisWorld.recording() || recording,
     fileWritten(name) {
       status.written.push(name);
       OrvantisStore.written(name);
@@ -462,7 +467,7 @@ var Orvantis = (function () {
 })();
 
 var Module = {
-  preRun: [() => Orvantis.mountPlayerFolder()],
+  preRun: [() => Orvantis.mountPlayerFolder(), () => OrvantisWorld.prepare()],
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
 };

@@ -18,41 +18,7 @@ namespace orv {
 
 namespace {
 
-// The headless host with a player at the keys: in a game it aims and
-// fires; at every wait for a key it goes on, and once every life is lost
-// it quits from the menu and leaves the credits.
-class AimingHost : public HeadlessHost {
- public:
-  explicit AimingHost(double time_of_day) : HeadlessHost(time_of_day) {}
-  SharedState* state = nullptr;
-
-  void Poll(std::vector<HostEvent>& events) override {
-    HeadlessHost::Poll(events);
-    if (state) player_.Poll(*state, Now(), events);
-  }
-  bool Wait(Nanos until, WaitReason reason) override {
-    if (reason == WaitReason::Key && ScriptDone() && state) NextKey(*state);
-    return HeadlessHost::Wait(until, reason);
-  }
-
- private:
-  void NextKey(const SharedState& s) {
-    if (s.GameOver == 0) {
-      Press(keys::Enter);
-    } else if (s.Lives == 0 && !lost_seen_) {
-      lost_seen_ = true;
-      Press(keys::Enter);
-    } else if (!quit_) {
-      quit_ = true;
-      Press(keys::Up);
-      Press(keys::Enter);
-    } else {
-      Press(keys::Space);
-    }
-  }
-  AimingPlayer player_;
-  bool lost_seen_ = false, quit_ = false;
-};
+constexpr Nanos kRunLimit = Nanos{3600} * kSecond;
 
 void ScriptANamedGame(HeadlessHost& host, const ScriptedRun& run) {
   host.PressAt(4 * kSecond, keys::Space);  // skips the intro
@@ -76,13 +42,15 @@ std::string RecordScriptedRun(const ScriptedRun& run,
   dir.Write("highscre.dat", run.aimed ? BlankNamesHighScores(32767) : BlankHighScores());
   if (change) change(dir.path());
   {
-    AimingHost host(run.time_of_day);
+    AimingPlayerHost host(false, static_cast<Nanos>(run.aimed_seconds) * kSecond, run.time_of_day);
     if (!run.aimed) ScriptANamedGame(host, run);
     Recorder recorder((dir.path() / "run.rec").string());
     Machine machine(host, &recorder);
     SharedState state(machine);
     if (run.aimed) host.state = &state;
-    const RunEnd end = host.Run(machine, [&] { RunProgram(state); });
+    // A run that goes on past this (a player stuck in a menu that polls the
+    // keys instead of waiting for one) is given up.
+    const RunEnd end = host.Run(machine, [&] { RunProgram(state); }, kRunLimit);
     if (end != RunEnd::ProgramEnd || !recorder.error().empty())
       throw std::runtime_error(std::string("the scripted run ended by ") + RunEndName(end) + " " +
                                recorder.error());

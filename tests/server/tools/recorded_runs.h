@@ -14,8 +14,9 @@ struct ScriptedRun {
   // A game ended with Esc after `esc_after_ms` of play and `name` typed
   // into the hall of fame (score 0); or, when `aimed`, a game played to
   // the last life by a player that aims at the lowest enemy, with no name
-  // to type.
+  // to type, ended with Esc if it still goes on after `aimed_seconds`.
   bool aimed = false;
+  int aimed_seconds = 300;
   std::string name = "ACE";
   int esc_after_ms = 5000;
   // The time of day at the start: runs that start at other times go
