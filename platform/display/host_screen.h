@@ -65,9 +65,9 @@ using PageScreen = BasicHostScreen<RgbaImage>;
 // machine), else at `until`. In between `sleep(wake, now)` sleeps until
 // `wake` (the end of the wait or the blink's next turn, whichever is
 // first) or until an event arrives, and never spins.
-template <typename Pump, typename Sleep>
+template <typename Image, typename Pump, typename Sleep>
 bool WaitPumping(Host& host, Nanos until, WaitReason reason, const std::vector<HostEvent>& pending,
-                 const HostScreen& screen, Pump pump, Sleep sleep) {
+                 const BasicHostScreen<Image>& screen, Pump pump, Sleep sleep) {
   const bool stop_on_input = reason != WaitReason::Pace;
   for (;;) {
     pump();
