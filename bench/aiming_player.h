@@ -131,7 +131,7 @@ class AimingPlayerHost : public HeadlessHost {
   void NextKey(const SharedState& s) {
     if (s.GameOver == 0) {
       Press(keys::Enter);
-    } else if (s.Lives == 0 && !escaped_ && !lost_seen_) {
+    } else if (s.Lives <= 0 && !escaped_ && !lost_seen_) {  // a game can end below 0 lives
       lost_seen_ = true;  // the "Lost" message
       Press(keys::Enter);
     } else if (!quit_) {

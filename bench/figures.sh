@@ -32,9 +32,12 @@
 #     clients at once (wrk), and its memory idle and under a load of
 #     verdicts (bench/server_figures.py);
 #   - in the browser (headless chromium, when build-web/site/ is built):
-#     the time from opening the page to its first frame, and the share of
-#     one core of the tab's main thread in the menu and in a game
-#     (bench/web_figures.py).
+#     the time from opening the page to its first frame and first picture
+#     beside the floor page's first frame, the share of one core of the
+#     tab's main thread in the menu and in a game beside the floor page,
+#     key to sound through a PulseAudio null sink beside the browser's own
+#     latency, dropouts with every core busy, and the audio at rest in the
+#     menu (bench/web_figures.py).
 #
 #   bench/figures.sh [build-dir]       (default: build; build it first)
 #
@@ -52,6 +55,19 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Runs bench/SCRIPT when build/bench/PROGRAM is built and reads the
+# figures it writes (into $work/NAME); says why not when it is not built.
+measure() {
+  local name=$1 program=$2 script=$3 needs=${4:-}
+  if [ ! -x "$build/bench/$program" ]; then
+    echo "  not measured: $build/bench/$program is missing${needs:+ ($needs)}"
+    return 0
+  fi
+  ORV_FIGURES_VALUES="$work/$name" "bench/$script" "$build" || true
+  # shellcheck disable=SC1090
+  [ ! -s "$work/$name" ] || source "$work/$name"
+}
+
 echo "== CPU use in a window (the SDL host under Xvfb) =="
 ORV_FIGURES_VALUES="$work/cpu" bench/cpu_usage.sh "$build"
 # shellcheck disable=SC1091
@@ -60,13 +76,7 @@ echo
 
 echo "== Transitions in a window (the SDL host under Xvfb) =="
 transition_line_share="" floor70=""
-if [ -x "$build/bench/transitions" ]; then
-  ORV_FIGURES_VALUES="$work/transitions" bench/transitions.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/transitions" ] || source "$work/transitions"
-else
-  echo "  not measured: $build/bench/transitions is missing"
-fi
+measure transitions transitions transitions.sh
 echo
 
 echo "== The crisp scaler on the transitions (headless, every frame enlarged) =="
@@ -79,36 +89,18 @@ echo
 
 echo "== Start to the window's first frame (Xvfb) =="
 first_frame_ms="" floor_first_frame_ms=""
-if [ -x "$build/bench/first_frame" ]; then
-  ORV_FIGURES_VALUES="$work/first_frame" bench/first_frame.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/first_frame" ] || source "$work/first_frame"
-else
-  echo "  not measured: $build/bench/first_frame is missing (it needs libx11-dev)"
-fi
+measure first_frame first_frame first_frame.sh "it needs libx11-dev"
 echo
 
 echo "== A waiting menu with a game controller (the SDL host under Xvfb, a virtual pad) =="
 pad_without_pad="" pad_with_pad="" pad_press_max_ms="" pad_wakeups_with="" pad_wakeups_without=""
 pad_unwatched_pad="" pad_wakeups_unwatched=""
-if [ -x "$build/bench/pad_idle" ]; then
-  ORV_FIGURES_VALUES="$work/pad" bench/pad_idle.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/pad" ] || source "$work/pad"
-else
-  echo "  not measured: $build/bench/pad_idle is missing"
-fi
+measure pad pad_idle pad_idle.sh
 echo
 
 echo "== Key to sound (the SDL host under Xvfb, into a PulseAudio null sink) =="
 key_idle_ms="" key_idle_dropouts="" key_busy_ms="" key_busy_dropouts=""
-if [ -x "$build/bench/sound_latency" ]; then
-  ORV_FIGURES_VALUES="$work/sound" bench/sound_latency.sh "$build" || true
-  # shellcheck disable=SC1091
-  [ ! -s "$work/sound" ] || source "$work/sound"
-else
-  echo "  not measured: $build/bench/sound_latency is missing (it needs libpulse-dev and libxtst-dev)"
-fi
+measure sound sound_latency sound_latency.sh "it needs libpulse-dev and libxtst-dev"
 echo
 
 echo "== The program on the headless host =="
@@ -158,7 +150,7 @@ echo "== The browser build in headless chromium (bench/web_figures.py) =="
 web_first_frame="" web_menu="" web_playing=""
 python=$(command -v /usr/bin/python3 || command -v python3)
 if [ -f build-web/site/orvantis.wasm ] && command -v chromium >/dev/null; then
-  ORV_FIGURES_VALUES="$work/web" "$python" bench/web_figures.py build-web/site | sed 's/^/  /'
+  ORV_FIGURES_VALUES="$work/web" "$python" bench/web_figures.py build-web/site "$build" | sed 's/^/  /'
   # shellcheck disable=SC1091
   source "$work/web"
 else
@@ -240,9 +232,21 @@ row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verd
 row "server: the table read, 64 clients (SQLite)" "${server_rate:-?} a second" "at least 2000 a second" "$(verdict "$server_rate" 2000 at_least)"
 row "  its 99th percentile" "${server_p99:-?} ms" "under 10 ms" "$(verdict "$server_p99" 10 below)"
 row "server: memory idle / under verdicts" "${server_idle_mib:-?} / ${server_load_mib:-?} MiB" "" ""
-row "browser: page open to the first frame" "${web_first_frame:-?} ms" "under 1000 ms" "$(verdict "$web_first_frame" 1000 below)"
-row "browser: menu waiting, the tab's main thread" "${web_menu:-?} %" "near 0 (under 2 %)" "$(verdict "$web_menu" 2 below)"
-row "browser: a game, the player idle" "${web_playing:-?} %" "" ""
+row "browser: page open to the first frame" "${web_first_frame:-?} ms (floor ${web_floor_first_frame:-?} ms)" \
+  "at most the floor's" "$(verdict "$web_first_frame" "${web_floor_first_frame:-0}" at_most)"
+row "  to the first picture, later / first visit" "${web_first_picture:-?} / ${web_first_picture_cold:-?} ms" \
+  "under 1000 ms" "$(verdict "$web_first_picture_cold" 1000 below)"
+row "browser: menu waiting, the tab's main thread" "${web_menu:-?} %" "near 0 (under 0.1 %)" "$(verdict "$web_menu" 0.1 below)"
+row "browser: a game, the player idle (ran)" "${web_playing_ran:-?} % (floor ${web_floor_ran:-?} %)" \
+  "at most the floor" "$(verdict "${web_playing_ran:-}" "${web_floor_ran:-0}" at_most)"
+row "  the same by its tasks' time" "${web_playing:-?} % (floor ${web_floor:-?} %)" "" ""
+row "browser: key to sound beyond its latency" "${web_key_beyond_ms:-?} ms (${web_key_ms:-?} of ${web_reported_latency_ms:-?})" \
+  "at most 10 ms" "$(verdict "${web_key_beyond_ms:-}" 10 at_most)"
+row "  the same, every core busy" "${web_key_busy_beyond_ms:-?} ms (${web_key_busy_ms:-?} ms)" \
+  "at most 10 ms" "$(verdict "${web_key_busy_beyond_ms:-}" 10 at_most)"
+row "  dropouts in a minute of tunes, every core busy" "${web_dropouts_busy:-?}" "none" "$(verdict "${web_dropouts_busy:-}" 0 at_most)"
+row "  the waiting menu: chromium's audio service" "${web_menu_audio_service:-?} % of a core" "idle (under 0.1 %)" \
+  "$(verdict "${web_menu_audio_service:-}" 0.1 below)"
 echo "  The floors: a window of the same size that only presents a fresh frame 18 (a game) or 70 times a second"
 echo "  (a transition) through its surface, as the game does without a GPU ($renderer_name through SDL's renderer:"
 echo "  $renderer_floor % at 18). Shares of one core; $(nproc) cores, load during the CPU samples: $load."

@@ -18,13 +18,7 @@ bench=$build/bench/pad_idle
 
 # shellcheck source=bench/window_game.sh
 source bench/window_game.sh
-work=$(mktemp -d)
-cleanup() {
-  orv_stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-orv_start_xvfb "$work"
+orv_xvfb_work
 
 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$bench" --seconds "${ORV_SAMPLE_SECONDS:-5}" --node-folder "$work" >"$work/out"
 grep -v '^without_pad=' "$work/out" | sed 's/^/  /'

@@ -4,6 +4,7 @@
 //
 //   sound_latency game --source NAME [--listen S] [--presses N]
 //   sound_latency device --source NAME [--tune S] [--tones N] [--samples N]
+//   sound_latency stamps --source NAME
 //
 // `game`: the game runs beside it and has the keyboard focus. It listens
 // for S seconds (default 0) while the intro tune plays, skips the intro
@@ -19,6 +20,12 @@
 // drops the silence and queues a short tone, as the machine does when a
 // tone is queued while the device runs. That is the longest way a sound
 // can take through the device: it waits for the next buffer.
+//
+// `stamps`: the presses are someone else's (bench/web_figures.py presses
+// keys in the browser). Once it records it says "recording" on standard
+// output; each press's moment then comes on standard input, as seconds of
+// the monotonic clock taken just before the key went out, one a line,
+// until the input ends.
 //
 // Every press and every queued tone is stamped with the monotonic clock
 // just before it goes out. The recording is in fragments of about a
@@ -265,7 +272,8 @@ double Quantile(std::vector<double> values, double q) {
 int Usage() {
   std::fprintf(stderr,
                "usage: sound_latency game --source NAME [--listen S] [--presses N]\n"
-               "       sound_latency device --source NAME [--tune S] [--tones N] [--samples N]\n");
+               "       sound_latency device --source NAME [--tune S] [--tones N] [--samples N]\n"
+               "       sound_latency stamps --source NAME\n");
   return 2;
 }
 
@@ -328,12 +336,22 @@ bool RunDevice(double tune, int events, int buffer_samples, std::vector<Clock::t
   return true;
 }
 
+// Presses made by someone else, their moments read from standard input.
+bool ReadStamps(std::vector<Clock::time_point>& sent) {
+  std::printf("recording\n");
+  std::fflush(stdout);
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin))
+    sent.push_back(Clock::time_point(std::chrono::duration_cast<Clock::duration>(Seconds(std::atof(line)))));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string mode = argv[1];
-  if (mode != "game" && mode != "device") return Usage();
+  if (mode != "game" && mode != "device" && mode != "stamps") return Usage();
   const bool game = mode == "game";
   const char* source = nullptr;
   double before = 0;
@@ -358,7 +376,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Clock::time_point> sent;
-  const bool ran = game ? RunGame(before, events, sent) : RunDevice(before, events, buffer_samples, sent);
+  const bool ran = mode == "stamps" ? ReadStamps(sent)
+                   : game         ? RunGame(before, events, sent)
+                                  : RunDevice(before, events, buffer_samples, sent);
+  if (mode == "stamps") events = static_cast<int>(sent.size());
   Sleep(0.5);  // the last sound is recorded
   capture.Stop();
   if (!ran) return 1;
@@ -371,14 +392,14 @@ int main(int argc, char** argv) {
   }
   const int dropouts = Dropouts(capture.samples());
   std::printf("%zu of %d %s heard; %.0f s recorded, %d dropouts\n", heard.size(), events,
-              game ? "presses" : "tones", seconds, dropouts);
+              mode == "device" ? "tones" : "presses", seconds, dropouts);
   if (heard.empty()) {
     std::printf("events=%d heard=0 dropouts=%d seconds=%.1f\n", events, dropouts, seconds);
     return 1;
   }
   const double median = Quantile(heard, 0.5), p90 = Quantile(heard, 0.9), most = Quantile(heard, 1);
   std::printf("%s to sound: median %.1f ms, 90 %% within %.1f ms, at most %.1f ms\n",
-              game ? "key" : "queue", median, p90, most);
+              mode == "device" ? "queue" : "key", median, p90, most);
   std::printf("events=%d heard=%zu median_ms=%.1f p90_ms=%.1f max_ms=%.1f dropouts=%d seconds=%.1f\n",
               events, heard.size(), median, p90, most, dropouts, seconds);
   return 0;

@@ -6,6 +6,9 @@
 #                               Returns 1, with the reason on standard
 #                               error, when it cannot.
 #   orv_stop_xvfb               ends it.
+#   orv_xvfb_work               makes a temporary folder, `work`, and
+#                               starts Xvfb with its log there; both go
+#                               when the script exits (its trap on EXIT).
 #   orv_game_folder BUILD DIR   makes DIR a folder with BUILD/game/orvantis
 #                               and the data files the build ships
 #                               (BUILD/data-files.txt names them), so that
@@ -32,7 +35,7 @@ xvfb_pid="" busy_pid=""
 orv_start_xvfb() {
   local dir=$1
   command -v Xvfb >/dev/null || { echo "no Xvfb (package xvfb)" >&2; return 1; }
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/xvfb.log" &
   xvfb_pid=$!
   local _
   for _ in $(seq 50); do [ -s "$dir/display" ] && break; sleep 0.1; done
@@ -50,6 +53,13 @@ orv_stop_xvfb() {
   kill "$xvfb_pid" 2>/dev/null || true
   wait "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=""
+}
+
+orv_xvfb_work() {
+  work=$(mktemp -d)
+  # shellcheck disable=SC2154
+  trap 'orv_stop_xvfb; rm -rf "$work"' EXIT
+  orv_start_xvfb "$work"
 }
 
 orv_game_folder() {

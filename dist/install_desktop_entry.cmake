@@ -4,7 +4,7 @@
 # holds a blank or a character the specification reserves.
 #
 #   ORV_DESKTOP_ENTRY    the entry as the sources hold it
-#   ORV_INSTALLED_ENTRY  where the entry to install is made first
+#   ORV_INSTALLED_ENTRY  the folder where the entry to install is made first
 #   ORV_ENTRY_FOLDER     the entry's folder, below the prefix or absolute
 #   ORV_EXECUTABLE       the executable, below the prefix or absolute
 
@@ -38,5 +38,11 @@ if(NOT line)
   message(FATAL_ERROR "${ORV_DESKTOP_ENTRY} has no Exec= line")
 endif()
 string(REPLACE "${line}" "\nExec=${exec}" entry "${entry}")
-file(WRITE "${ORV_INSTALLED_ENTRY}" "${entry}")
-file(INSTALL DESTINATION "${folder}" TYPE FILE FILES "${ORV_INSTALLED_ENTRY}")
+# Made in a folder of this install's own: installs into other prefixes may
+# run from the same build at once.
+string(RANDOM LENGTH 8 random)
+string(SHA1 unique "$ENV{DESTDIR}|${folder}|${exec}|${random}")
+set(made "${ORV_INSTALLED_ENTRY}/${unique}/orvantis.desktop")
+file(WRITE "${made}" "${entry}")
+file(INSTALL DESTINATION "${folder}" TYPE FILE FILES "${made}")
+file(REMOVE_RECURSE "${ORV_INSTALLED_ENTRY}/${unique}")

@@ -13,19 +13,38 @@ namespace orv {
 
 class Display;
 
+// The screen rendered as a host shows it: RGB for the window, RGBA (the
+// browser's canvas) for the page.
+inline void RenderInto(const Display& display, bool blink_on, RgbImage& image) {
+  image = RenderScreen(display, blink_on);
+}
+inline void RenderInto(const Display& display, bool blink_on, RgbaImage& image) {
+  RenderScreenRgba(display, blink_on, image);
+}
+
 // The presented screen rendered in the blink's phase of the moment and,
 // when something on it blinks (the cursor, text in colours 16 to 31), in
 // the other phase too, so that the host can show the blink's turns while
 // the program does nothing.
-class HostScreen {
+template <typename Image>
+class BasicHostScreen {
  public:
   // Renders `display` as presented at host time `now`.
-  void Render(const Display& display, Nanos now);
+  void Render(const Display& display, Nanos now) {
+    on_ = BlinkOn(now);
+    blinks_ = HasBlinking(display);
+    RenderInto(display, on_, phases_[on_]);
+    if (blinks_) RenderInto(display, !on_, phases_[!on_]);
+  }
   // The image to show now.
-  const RgbImage& shown() const { return phases_[on_]; }
+  const Image& shown() const { return phases_[on_]; }
   // The blink has turned by `now` since it was last looked at: true once,
   // and shown() is then the other phase.
-  bool Turn(Nanos now);
+  bool Turn(Nanos now) {
+    if (!blinks_ || BlinkOn(now) == on_) return false;
+    on_ = !on_;
+    return true;
+  }
   // When the blink turns next; kForever when nothing blinks.
   Nanos NextTurn(Nanos now) const { return blinks_ ? (now / kBlinkPhase + 1) * kBlinkPhase : kForever; }
   // Nothing blinks from now on.
@@ -34,8 +53,11 @@ class HostScreen {
  private:
   bool blinks_ = false;
   bool on_ = true;
-  RgbImage phases_[2];  // off, on
+  Image phases_[2];  // off, on
 };
+
+using HostScreen = BasicHostScreen<RgbImage>;
+using PageScreen = BasicHostScreen<RgbaImage>;
 
 // Host::Wait for a host that takes its events in by pumping: `pump()`
 // takes them into `pending` and shows the screen's blink when it turns;
@@ -43,9 +65,9 @@ class HostScreen {
 // machine), else at `until`. In between `sleep(wake, now)` sleeps until
 // `wake` (the end of the wait or the blink's next turn, whichever is
 // first) or until an event arrives, and never spins.
-template <typename Pump, typename Sleep>
+template <typename Image, typename Pump, typename Sleep>
 bool WaitPumping(Host& host, Nanos until, WaitReason reason, const std::vector<HostEvent>& pending,
-                 const HostScreen& screen, Pump pump, Sleep sleep) {
+                 const BasicHostScreen<Image>& screen, Pump pump, Sleep sleep) {
   const bool stop_on_input = reason != WaitReason::Pace;
   for (;;) {
     pump();

@@ -1,4 +1,4 @@
-// The display as RGB pixels and as UTF-8 text.
+// The display as RGB or RGBA pixels and as UTF-8 text.
 
 #include "platform/display/render.h"
 
@@ -16,41 +16,53 @@ namespace {
 
 constexpr int kCellWidth = 9, kCellHeight = 16;
 
-using Rgb = std::array<uint8_t, 3>;
+// A colour as shown: red, green, blue and an opaque alpha, of which an
+// RGB image takes the first three.
+using Rgba = std::array<uint8_t, 4>;
+
+// Where the pixels go: Channels bytes a pixel (3 or 4), rows top to bottom.
+// The count is part of the type, so that each pixel is one copy of a size
+// the compiler knows.
+template <int Channels>
+struct Pixels {
+  uint8_t* data;
+  int width;
+};
 
 uint8_t Component(uint8_t six_bits) { return static_cast<uint8_t>((six_bits * 255 + 31) / 63); }
 
 // The colours of palette entries as shown, worked out once per frame rather
 // than once per pixel.
 template <size_t N>
-std::array<Rgb, N> ShownColours(const std::array<PaletteEntry, 256>& palette) {
-  std::array<Rgb, N> colours;
+std::array<Rgba, N> ShownColours(const std::array<PaletteEntry, 256>& palette) {
+  std::array<Rgba, N> colours;
   for (size_t i = 0; i < N; ++i)
-    colours[i] = {Component(palette[i].red), Component(palette[i].green), Component(palette[i].blue)};
+    colours[i] = {Component(palette[i].red), Component(palette[i].green), Component(palette[i].blue),
+                  255};
   return colours;
 }
 
-void PutRgb(RgbImage& image, int x, int y, const Rgb& colour) {
-  std::memcpy(&image.rgb[(static_cast<size_t>(y) * image.width + x) * 3], colour.data(), 3);
+template <int Channels>
+void PutPixel(const Pixels<Channels>& image, int x, int y, const Rgba& colour) {
+  std::memcpy(image.data + (static_cast<size_t>(y) * image.width + x) * Channels, colour.data(), Channels);
 }
 
-RgbImage RenderGraphics(const Display& display) {
-  RgbImage image{Display::kWidth, Display::kHeight, {}};
-  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-  const std::array<Rgb, 256> colours = ShownColours<256>(display.palette());
-  uint8_t* out = image.rgb.data();
+template <int Channels>
+void RenderGraphics(const Display& display, const Pixels<Channels>& image) {
+  const std::array<Rgba, 256> colours = ShownColours<256>(display.palette());
+  uint8_t* out = image.data;
   for (const uint8_t index : display.pixels()) {
-    std::memcpy(out, colours[index].data(), 3);
-    out += 3;
+    std::memcpy(out, colours[index].data(), Channels);
+    out += Channels;
   }
-  return image;
 }
 
 // The 16 text colours are those of the first 16 default palette entries.
-void RenderCell(RgbImage& image, int row, int column, const TextCell& cell, bool blink_on,
-                const std::array<Rgb, 16>& colours) {
-  const Rgb& fg = colours[cell.attribute & 0x0F];
-  const Rgb& bg = colours[(cell.attribute >> 4) & 0x07];
+template <int Channels>
+void RenderCell(const Pixels<Channels>& image, int row, int column, const TextCell& cell, bool blink_on,
+                const std::array<Rgba, 16>& colours) {
+  const Rgba& fg = colours[cell.attribute & 0x0F];
+  const Rgba& bg = colours[(cell.attribute >> 4) & 0x07];
   const bool hidden = (cell.attribute & 0x80) && !blink_on;
   // Line-drawing characters continue into the ninth column.
   const bool extend = cell.character >= 0xC0 && cell.character <= 0xDF;
@@ -58,29 +70,44 @@ void RenderCell(RgbImage& image, int row, int column, const TextCell& cell, bool
     const uint8_t bits = hidden ? 0 : kFont8x16[cell.character][y];
     for (int x = 0; x < kCellWidth; ++x) {
       const bool on = x < 8 ? (bits & (0x80 >> x)) : (extend && (bits & 0x01));
-      PutRgb(image, column * kCellWidth + x, row * kCellHeight + y, on ? fg : bg);
+      PutPixel(image, column * kCellWidth + x, row * kCellHeight + y, on ? fg : bg);
     }
   }
 }
 
-void RenderCursor(RgbImage& image, const Display& display, const std::array<Rgb, 16>& colours) {
+template <int Channels>
+void RenderCursor(const Pixels<Channels>& image, const Display& display,
+                  const std::array<Rgba, 16>& colours) {
   const int row = display.cursor_row() - 1;
   const int column = std::min(display.cursor_column(), Display::kTextColumns) - 1;
   const TextCell& cell = display.Cell(row + 1, column + 1);
-  const Rgb& fg = colours[cell.attribute & 0x0F];
+  const Rgba& fg = colours[cell.attribute & 0x0F];
   for (int line = display.cursor_start(); line <= display.cursor_stop() && line < kCellHeight; ++line)
-    for (int x = 0; x < kCellWidth; ++x) PutRgb(image, column * kCellWidth + x, row * kCellHeight + line, fg);
+    for (int x = 0; x < kCellWidth; ++x)
+      PutPixel(image, column * kCellWidth + x, row * kCellHeight + line, fg);
 }
 
-RgbImage RenderText(const Display& display, bool blink_on) {
-  RgbImage image{Display::kTextColumns * kCellWidth, Display::kTextRows * kCellHeight, {}};
-  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
-  const std::array<Rgb, 16> colours = ShownColours<16>(DefaultPalette());
+template <int Channels>
+void RenderText(const Display& display, bool blink_on, const Pixels<Channels>& image) {
+  const std::array<Rgba, 16> colours = ShownColours<16>(DefaultPalette());
   for (int row = 0; row < Display::kTextRows; ++row)
     for (int column = 0; column < Display::kTextColumns; ++column)
       RenderCell(image, row, column, display.Cell(row + 1, column + 1), blink_on, colours);
   if (display.cursor_visible() && blink_on) RenderCursor(image, display, colours);
-  return image;
+}
+
+// The size of the screen's image in the display's mode.
+int ImageWidth(const Display& display) {
+  return display.mode() == 13 ? Display::kWidth : Display::kTextColumns * kCellWidth;
+}
+int ImageHeight(const Display& display) {
+  return display.mode() == 13 ? Display::kHeight : Display::kTextRows * kCellHeight;
+}
+
+template <int Channels>
+void Render(const Display& display, bool blink_on, const Pixels<Channels>& image) {
+  if (display.mode() == 13) RenderGraphics(display, image);
+  else RenderText(display, blink_on, image);
 }
 
 }  // namespace
@@ -94,7 +121,17 @@ bool HasBlinking(const Display& display) {
 }
 
 RgbImage RenderScreen(const Display& display, bool blink_on) {
-  return display.mode() == 13 ? RenderGraphics(display) : RenderText(display, blink_on);
+  RgbImage image{ImageWidth(display), ImageHeight(display), {}};
+  image.rgb.resize(static_cast<size_t>(image.width) * image.height * 3);
+  Render(display, blink_on, Pixels<3>{image.rgb.data(), image.width});
+  return image;
+}
+
+void RenderScreenRgba(const Display& display, bool blink_on, RgbaImage& image) {
+  image.width = ImageWidth(display);
+  image.height = ImageHeight(display);
+  image.rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+  Render(display, blink_on, Pixels<4>{image.rgba.data(), image.width});
 }
 
 std::string TextScreenAsUtf8(const Display& display) {

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -58,7 +59,9 @@ size_t Gather(char* data, size_t size, size_t count, void* answer) {
   return bytes;
 }
 
-std::string FailureWords(CURLcode code, const HttpRequest& request) {
+// `connected`: the connection to the server was made (a time limit then
+// ran out waiting for its answer, not for the connection).
+std::string FailureWords(CURLcode code, const HttpRequest& request, bool connected) {
   const std::string server = ServerOf(request.url);
   switch (code) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -71,6 +74,9 @@ std::string FailureWords(CURLcode code, const HttpRequest& request) {
     case CURLE_COULDNT_CONNECT:
       return "nothing answers at " + server + ": the server is not running there, or the address is wrong";
     case CURLE_OPERATION_TIMEDOUT:
+      if (!connected)
+        return "no connection to " + server + " could be made within " +
+               std::to_string(std::min(request.connect_seconds, request.total_seconds)) + " s";
       return "the server " + server + " did not answer within " + std::to_string(request.total_seconds) + " s";
     case CURLE_PEER_FAILED_VERIFICATION:
       return "the server " + server + " could not prove who it is (its certificate was not accepted)";
@@ -128,8 +134,10 @@ HttpAnswer SendHttp(const HttpRequest& request) {
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
   const CURLcode code = curl_easy_perform(c);
   if (code != CURLE_OK) {
+    curl_off_t connect_time = 0;
+    curl_easy_getinfo(c, CURLINFO_CONNECT_TIME_T, &connect_time);
     answer.body.clear();
-    answer.failure = FailureWords(code, request);
+    answer.failure = FailureWords(code, request, connect_time > 0);
     return answer;
   }
   long status = 0;

@@ -19,6 +19,7 @@
 #include "platform/sound/volume.h"
 #include "platform/web/page_keys.h"
 #include "platform/web/page_pads.h"
+#include "platform/web/screen_changes.h"
 
 // ---- The page's side (site/orvantis.js) ----
 
@@ -56,8 +57,10 @@ EM_JS(double, orv_page_time_of_day, (), {
   return d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() + d.getMilliseconds() / 1000;
 });
 
-EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height), {
-  Orvantis.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// A frame in the program's memory, of which rows `first` to `first +
+// count - 1` changed (a count below 0: the whole frame).
+EM_JS(void, orv_page_show, (const uint8_t* rgba, int width, int height, int first, int count), {
+  Orvantis.show(rgba, width, height, first, count);
 });
 
 EM_JS(void, orv_page_attach, (), { Orvantis.attach(); });
@@ -102,17 +105,6 @@ constexpr double kLongestSleepMs = 60000;
 
 bool IsSoundKey(std::string_view code) { return code == "F8" || code == "F9" || code == "F10"; }
 
-std::vector<uint8_t> ToRgba(const RgbImage& image) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(image.width) * image.height * 4);
-  for (size_t i = 0, j = 0; i < image.rgb.size(); i += 3, j += 4) {
-    rgba[j] = image.rgb[i];
-    rgba[j + 1] = image.rgb[i + 1];
-    rgba[j + 2] = image.rgb[i + 2];
-    rgba[j + 3] = 255;
-  }
-  return rgba;
-}
-
 class PageHost final : public WebHost {
  public:
   PageHost()
@@ -147,8 +139,10 @@ class PageHost final : public WebHost {
   }
 
   void Present(const Display& display) override {
+    const RowSpan changed = changes_.Take(display);
+    if (changed.none()) return;
     screen_.Render(display, Now());
-    Show();
+    Show(changed);
   }
 
   void AttachSound(SoundQueue& queue) override {
@@ -215,7 +209,7 @@ class PageHost final : public WebHost {
   // a wake-up to the page's audio callback when its speaker rests.
   void Pump() {
     if (orv_page_has_events()) TakeEvents();
-    if (screen_.Turn(Now())) Show();
+    if (screen_.Turn(Now())) Show(RowSpan{});
     if (forward_) {
       forwarded_.clear();
       const bool cleared = feed_->Forward(forwarded_);
@@ -284,18 +278,18 @@ class PageHost final : public WebHost {
     }
   }
 
-  void Show() {
-    const RgbImage& image = screen_.shown();
-    if (image.rgb.empty()) return;
-    rgba_ = ToRgba(image);
-    orv_page_show(rgba_.data(), image.width, image.height);
+  // The page draws the frame from the program's memory at its next
+  // display frame (the rows `changed`); it stays there until the next Show.
+  void Show(RowSpan changed) {
+    const RgbaImage& frame = screen_.shown();
+    if (!frame.rgba.empty())
+      orv_page_show(frame.rgba.data(), frame.width, frame.height, changed.first, changed.count);
   }
 
   void Sleep(double ms, int mode) {
     orv_page_wait(ms, mode);
     last_turn_ = Now();
   }
-
 
   double start_ms_;
   double time_of_day_;
@@ -304,8 +298,9 @@ class PageHost final : public WebHost {
   std::vector<HostEvent> pending_;
   PagePads pads_;
 
-  HostScreen screen_;          // as presented, in the blink's phases
-  std::vector<uint8_t> rgba_;  // the image shown, for the canvas
+  // As presented, in the blink's phases, at the rendered image's own size.
+  PageScreen screen_;
+  ScreenChanges changes_;
 
   SoundQueue* queue_ = nullptr;
   Volume volume_;

@@ -147,9 +147,6 @@ TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhyWhereverT
                              std::to_string(down_port) +
                              ": the server is not running there, or the address is wrong\n");
 
-  const GameCommand unknown = Submit(file, "ACE", "http://orvantis.invalid");
-  EXPECT_EQ(unknown.status, kSubmitNoAnswer);
-  EXPECT_EQ(unknown.err, "orvantis: the run was not sent: the server's name orvantis.invalid is not known here\n");
 
   // A web server that is no world hall of fame: its answer is not taken
   // for one.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/font.h"
@@ -100,6 +101,38 @@ TEST(RenderTest, BlinkingCharactersAndTheCursorFollowThePhase) {
   EXPECT_EQ(At(on, 3, 4 * 16 + 14), grey);  // the cursor in the cell's colour 7
   EXPECT_EQ(At(on, 3, 4 * 16 + 13), black);
   EXPECT_EQ(At(off, 3, 4 * 16 + 14), black);
+}
+
+// The page's frames: the same pixels as the RGB image, each with an opaque
+// alpha, at the image's own size in either mode, the text screen in both
+// blink phases, in memory kept from frame to frame.
+TEST(RenderTest, TheRgbaImageHoldsTheRgbPixelsWithAnOpaqueAlphaAtTheScreensOwnSize) {
+  Display d;
+  d.SetTextColour(30, 1);  // blinking yellow on blue
+  d.MoveCursor(2, 3, true, 14, 15);
+  d.PrintText("Orvantis", false);
+  RgbaImage rgba;
+  auto check = [&](bool blink_on) {
+    const RgbImage rgb = RenderScreen(d, blink_on);
+    RenderScreenRgba(d, blink_on, rgba);
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < rgb.rgb.size(); i += 3)
+      expected.insert(expected.end(), {rgb.rgb[i], rgb.rgb[i + 1], rgb.rgb[i + 2], 255});
+    EXPECT_EQ(rgba.width, rgb.width);
+    EXPECT_EQ(rgba.height, rgb.height);
+    EXPECT_TRUE(rgba.rgba == expected) << "mode " << d.mode() << ", blink " << blink_on;
+  };
+  check(true);
+  check(false);
+  EXPECT_EQ(rgba.width, 720);
+  d.SetScreenMode(13);
+  for (int i = 0; i < 64000; ++i) d.PlotPixel(i % 320, i / 320, (i * 31) % 256);
+  check(true);
+  const uint8_t* kept = rgba.rgba.data();
+  d.PlotPixel(10, 10, 7);
+  check(true);
+  EXPECT_EQ(rgba.width, 320);
+  EXPECT_EQ(rgba.rgba.data(), kept) << "a new buffer for the next frame";
 }
 
 }  // namespace

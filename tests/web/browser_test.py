@@ -794,8 +794,11 @@ def offline_after_one_visit(browser, server, site):
         text = f.read()
     with open(worker, "w") as f:
         f.write(text.replace(kept[0], "orvantis-0123456789abcdef"))
-    with open(os.path.join(site, "orvantis.css"), "a") as f:
-        f.write("\n#bar { --new-build: 1; }\n")
+    page_file = os.path.join(site, "index.html")
+    with open(page_file) as f:
+        text = f.read()
+    with open(page_file, "w") as f:
+        f.write(text.replace("</style>", "#bar { --new-build: 1; }\n</style>", 1))
     run.open()
     page.wait_for("caches.keys().then((names) => names.includes('orvantis-0123456789abcdef')"
                   " && !names.includes(%r))" % kept[0], 20, "the new build to replace the kept files")

@@ -84,17 +84,20 @@ class SiteServer:
 
 
 class Browser:
-    """Chromium headless with its own profile (kept across reloads)."""
+    """Chromium headless with its own profile (kept across reloads); with
+    `sound`, its audio goes to the sound server (PULSE_SERVER)."""
 
-    def __init__(self, window=(1024, 800)):
+    def __init__(self, window=(1024, 800), sound=False):
         path = find_browser()
         if not path:
             raise BrowserUnavailable("no chromium is installed (Debian's package chromium)")
         self.profile = tempfile.mkdtemp(prefix="orv-chromium-")
         args = [path, "--headless=new", "--remote-debugging-port=0",
                 "--user-data-dir=" + self.profile, "--no-first-run",
-                "--no-default-browser-check", "--disable-gpu", "--mute-audio",
+                "--no-default-browser-check", "--disable-gpu",
                 "--window-size=%d,%d" % window, "about:blank"]
+        if not sound:
+            args.insert(-1, "--mute-audio")  # the tests' pages play to nobody
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # chromium's sandbox refuses root
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL,

@@ -413,6 +413,7 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
   // The newer: -2 of the same minute (which sorts first), or the later minute.
   const bool same_minute = runs[0].filename().string().size() > runs[1].filename().string().size();
   const fs::path killed = same_minute ? runs[0] : runs[1];
+  const fs::path whole = same_minute ? runs[1] : runs[0];
   const std::string lines = ReadWholeFile(killed);
   EXPECT_NE(lines.find("\nwrite gameback.gra"), std::string::npos);  // in the game
   EXPECT_EQ(lines.find("\nend "), std::string::npos);
@@ -425,7 +426,7 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
 
   for (const std::vector<std::string>& command_line :
        {std::vector<std::string>{"--record", (scratch.path() / "asked.rec").string()},
-        std::vector<std::string>{"--replay", runs[0].string()}}) {
+        std::vector<std::string>{"--replay", whole.string()}}) {
     WindowedGame game(*x_, dir, command_line);
     ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
     game.process().Signal(SIGTERM);

@@ -31,7 +31,9 @@ std::string ReadDisplayNumber(int fd, Seconds timeout) {
 }
 
 // Xvfb on display :`display`; empty when that display is taken or the
-// server did not start.
+// server did not start. It never resets: by default an X server resets
+// when its last client leaves, and a game started again in the same test
+// could find it resetting and not take its connection.
 std::string StartServer(int display, const std::string& screen, std::unique_ptr<ChildProcess>& server,
                         std::optional<int>& status) {
   int pipe_fds[2];
@@ -40,7 +42,7 @@ std::string StartServer(int display, const std::string& screen, std::unique_ptr<
   options.pass_fd = pipe_fds[1];
   server = std::make_unique<ChildProcess>(
       std::vector<std::string>{"Xvfb", ":" + std::to_string(display), "-displayfd", "3", "-screen",
-                               "0", screen, "-nolisten", "tcp"},
+                               "0", screen, "-nolisten", "tcp", "-noreset"},
       options);
   close(pipe_fds[1]);
   const std::string number = ReadDisplayNumber(pipe_fds[0], Seconds(20));

@@ -27,9 +27,12 @@ var Orvantis = (function () {
 
   // What the page shows and knows, for the page's tests and benchmarks.
   const status = {
-    frames: 0, firstFrameAt: 0, waitingForKey: false, ended: false, endText: "",
+    frames: 0, programFrameAt: 0, firstPictureAt: 0, waitingForKey: false, ended: false, endText: "",
     storage: "pending", written: [], sound: false, restored: false, runs: 1,
     get soundPeak() { return OrvantisSound.status.peak; },
+    // The page's first frame (index.html draws it), the program's first, and
+    // its first picture that is more than black.
+    get firstFrameAt() { return window.orvantisFirstFrameAt || 0; },
     // The store's own figures: files stored, failed stores, saves under way.
     get synced() { return OrvantisStore.status.stored; },
     get storeFailed() { return OrvantisStore.status.failed; },
@@ -48,29 +51,62 @@ var Orvantis = (function () {
   }
 
   // ---- The screen: the latest frame, drawn at the next display frame ----
-  function show(pixels, width, height) {
-    if (!image || image.width !== width || image.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      image = context.createImageData(width, height);
-      fit();
-    }
-    image.data.set(pixels);
+  // The program keeps each frame in its memory until the next; the canvas
+  // takes it from there when it draws.
+  let frame = { pointer: 0, width: 0, height: 0 };
+  // The rows to draw at the next display frame: from `top` up to `bottom`.
+  let top = 0, bottom = 0;
+
+  function show(pointer, width, height, first, count) {
+    frame = { pointer, width, height };
+    const from = count < 0 ? 0 : first, to = count < 0 ? height : first + count;
     if (!drawPending) {
+      top = from;
+      bottom = to;
       drawPending = true;
       requestAnimationFrame(draw);
+    } else {
+      top = Math.min(top, from);
+      bottom = Math.max(bottom, to);
     }
   }
 
   function draw() {
     drawPending = false;
-    context.putImageData(image, 0, 0);
-    if (status.frames++ === 0) status.firstFrameAt = performance.now();
+    const { pointer, width, height } = frame;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      top = 0;
+      bottom = height;
+      fit();
+    }
+    // A view of the program's memory, made again when the frame moved or
+    // the memory grew.
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pointer ||
+        image.width !== width || image.height !== height)
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4),
+                            width, height);
+    // Only the rows that changed go onto the canvas.
+    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
+    if (status.frames++ === 0) status.programFrameAt = performance.now();
+    if (!status.firstPictureAt && lit(image)) {
+      status.firstPictureAt = performance.now();
+      OrvantisSound.warmUp();
+    }
+  }
+
+  // The frame is more than the black of the machine's start.
+  function lit(picture) {
+    const pixels = new Uint32Array(picture.data.buffer, picture.data.byteOffset,
+                                   picture.width * picture.height);
+    for (let i = 0; i < pixels.length; i++) if ((pixels[i] & 0xffffff) !== 0) return true;
+    return false;
   }
 
   // The picture at 4:3 as large as the room allows: beside the touch
   // controls on a wide screen, as wide as the screen above them on a tall
-  // one (orvantis.css lays them out so).
+  // one (the page's style lays them out so).
   function fit() {
     const stage = $("stage");
     let w, h;
@@ -408,7 +444,9 @@ var Orvantis = (function () {
           resolve();
         };
         if (onInput && queue.length) return finish();
-        timer = setTimeout(finish, ms);
+        // Browsers count a timer's delay in whole milliseconds, cut down: a
+        // wait would end before its time and have to sleep once more.
+        timer = setTimeout(finish, Math.ceil(ms));
         if (onInput) wake = finish;
         status.waitingForKey = mode === 2;
       });

@@ -29,7 +29,9 @@ var OrvantisSound = (function () {
   let gain = 1;
   let script = null;    // the ScriptProcessor, without worklets
   let block = 0;        // its block in the program's memory
+  let scriptResting = false;  // its last block was silent
   let runs = () => {};  // told when the audio first runs
+  let stopping = 0;     // the timer that stops the audio at rest
 
   const status = {
     path: "none",  // "worklet", "worklet-shared", "script"
@@ -59,24 +61,30 @@ var OrvantisSound = (function () {
     return audio;
   }
 
-  // The worklet is made as soon as the program runs, so that it is ready
-  // at the first key; the audio itself runs only after that key. A program
-  // run again (Play again) takes the worklet or the ScriptProcessor over.
+  // The audio is made ready once the game shows its first picture (a
+  // browser that starts its audio takes a tenth of a second or more, in
+  // which the page does nothing else: before, the picture would wait for
+  // it), so that the worklet is there at the first key; the audio itself
+  // runs only after that key.
+  function warmUp() {
+    if (audio) return;
+    setTimeout(() => {
+      if (!context()) return;
+      if (audio.audioWorklet && window.AudioWorkletNode) loadWorklet();
+      else useScript();
+    });
+  }
+
+  // The program's host attaches its speaker; a program run again (Play
+  // again) takes the worklet or the ScriptProcessor over.
   function prepare(pointer) {
     host = pointer;
-    if (worklet) {
-      Module._orv_sound_forward(host);
-      return;
-    }
-    if (script) {
-      block = Module._orv_sound_start(host, audio.sampleRate, SCRIPT_FRAMES);
-      return;
-    }
-    if (loading || !context()) return;
-    if (!audio.audioWorklet || !window.AudioWorkletNode) {
-      useScript();
-      return;
-    }
+    if (worklet) Module._orv_sound_forward(host);
+    else if (script) block = Module._orv_sound_start(host, audio.sampleRate, SCRIPT_FRAMES);
+    else if (audio && !loading) useScript();
+  }
+
+  function loadWorklet() {
     loading = Promise.all([
       audio.audioWorklet.addModule("orvantis-speaker.js"),
       WebAssembly.compileStreaming
@@ -94,12 +102,13 @@ var OrvantisSound = (function () {
       worklet.port.onmessage = (e) => fromWorklet(e.data);
       worklet.connect(output);
       status.path = ring ? "worklet-shared" : "worklet";
-      Module._orv_sound_forward(host);
+      if (host) Module._orv_sound_forward(host);
       if (started) run();
     }).catch((error) => {
       console.warn("orvantis: no audio worklet (" + error + "): the sound is rendered by blocks");
       worklet = null;
       ring = null;
+      loading = null;
       useScript();
     });
   }
@@ -133,6 +142,7 @@ var OrvantisSound = (function () {
   // clear of the queue when `cleared`.
   function tones(cleared, entries) {
     if (!worklet) return;
+    keepRunning();
     if (ring) {
       if (!writeRing(cleared, entries)) return;  // the worklet is stalled: dropped
     } else {
@@ -152,10 +162,26 @@ var OrvantisSound = (function () {
       status.blocks += message.blocks;
     }
     // At rest with everything given taken: nothing is lost by stopping.
-    if ("rest" in message && message.rest === given() && audio.state === "running") {
+    if ("rest" in message && message.rest === given()) stopSoon(() => message.rest === given());
+  }
+
+  // Stops the audio once what it has played is out of the device (stopped
+  // at once, the browser drops the last sound's end), unless `still` says
+  // otherwise by then or a sound comes meanwhile.
+  function stopSoon(still) {
+    if (stopping || audio.state !== "running") return;
+    const out = 2 * ((audio.baseLatency || 0) + (audio.outputLatency || 0));
+    stopping = setTimeout(() => {
+      stopping = 0;
+      if (!still() || audio.state !== "running") return;
       status.rests++;
       audio.suspend();
-    }
+    }, 1000 * Math.max(0.1, out));
+  }
+
+  function keepRunning() {
+    clearTimeout(stopping);
+    stopping = 0;
   }
 
   // The audio runs, when the first input allowed it.
@@ -174,20 +200,20 @@ var OrvantisSound = (function () {
     script.onaudioprocess = (e) => {
       if (!host || !block) {  // between two runs of the program
         e.outputBuffer.getChannelData(0).fill(0);
-        if (audio.state === "running") audio.suspend();
+        scriptResting = true;
+        stopSoon(() => scriptResting);
         return;
       }
       const resting = Module._orv_sound_render(host);
+      scriptResting = resting;
       const samples = HEAPF32.subarray(block >> 2, (block >> 2) + SCRIPT_FRAMES);
       e.outputBuffer.getChannelData(0).set(samples);
       if (!resting) {
         status.blocks++;
         status.peak = Math.max(status.peak, Math.abs(samples[0]), Math.abs(samples[SCRIPT_FRAMES >> 1]));
       }
-      if (resting && audio.state === "running") {
-        status.rests++;
-        audio.suspend();
-      }
+      if (resting) stopSoon(() => scriptResting);
+      else keepRunning();
     };
     script.connect(output);
     status.path = "script";
@@ -240,10 +266,10 @@ var OrvantisSound = (function () {
   return {
     status,
     prepare,
+    warmUp,
     // The first key or click: browsers let the audio run from then on.
     allow() {
       started = true;
-      if (!audio && host) prepare(host);
       if (!status.allowed) run();
     },
     running: () => !!audio && audio.state === "running",
