@@ -321,8 +321,8 @@ void GuardedServer::Accept() {
     std::string address;
     int port = 0;
     TextOf(peer, address, port);
-    const bool proxy = false;
-    const std::string client = "client " + ClientOf(address);
+    const bool proxy = limits_.trusted.Contains(address);
+    const std::string client = proxy ? std::string() : "client " + ClientOf(address);
     int refusal = 0;
     {
       std::lock_guard lock(mutex_);

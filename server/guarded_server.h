@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/addresses.h"
 #include "server/pool.h"
 
 namespace orv::server {
@@ -41,6 +42,9 @@ struct ConnectionLimits {
   size_t keep_alive_requests = 1000;
   size_t head_size = 64 << 10;
   int retry_seconds = 5;     // Retry-After of the refusals
+  // Proxies (--trusted-proxy), which carry many clients: theirs are not
+  // counted per client.
+  Networks trusted;
   // Headers that the refusals carry besides their own (CORS), each line
   // ended by CR LF.
   std::string refusal_headers;

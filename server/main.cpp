@@ -56,6 +56,7 @@ int Serve(const ServerOptions& options) {
       options.connections > 0 ? static_cast<size_t>(options.connections)
                               : std::max<size_t>(64, 2 * (settings.verdict_places + settings.verdict_queue));
   settings.connections.per_client = static_cast<size_t>(options.client_connections);
+  settings.trusted_proxies = options.trusted_proxies;
   Service service(*store, settings);
   const int port = service.Bind(options.host, options.port);
   if (port < 0) {

@@ -286,7 +286,7 @@ class Service::Http {
       refused = ErrorAnswer(400, "no recording was sent: the body is empty");
     else if (std::optional<Answer> bad = CheckSubmission(req.target, kRecordingStart, name))
       refused = bad;
-    else if (int wait = service_.rate_.Take(req.remote_addr); wait > 0)
+    else if (int wait = service_.rate_.Take(service_.ClientAddress(req)); wait > 0)
       refused = ErrorAnswer(429, "too many runs sent from here; try again in " + std::to_string(wait) + " s", wait);
     if (!refused) return Handled::Unhandled;
     Give(res, *refused);
@@ -313,7 +313,7 @@ class Service::Http {
       res.set_header("Connection", "close");
       return;
     }
-    Give(res, service_.Submit(req.target, std::move(body), req.remote_addr));
+    Give(res, service_.Submit(req.target, std::move(body), service_.ClientAddress(req)));
   }
 
   Handled Page(httplib::Response& res) {
@@ -396,6 +396,7 @@ class Service::Http {
 // origin needs to read a refusal.
 static ConnectionLimits ConnectionsOf(const ServiceSettings& settings) {
   ConnectionLimits limits = settings.connections;
+  limits.trusted = settings.trusted_proxies;
   if (!settings.allow_origin.empty())
     limits.refusal_headers = "Access-Control-Allow-Origin: " + settings.allow_origin +
                              "\r\nAccess-Control-Expose-Headers: Retry-After\r\n";
@@ -420,6 +421,13 @@ int Service::Bind(const std::string& host, int port) { return server_->Bind(host
 void Service::Run() { server_->Run(); }
 
 void Service::Stop() { server_->Stop(); }
+
+std::string Service::ClientAddress(const httplib::Request& req) const {
+  std::vector<std::string> forwarded;
+  const size_t count = req.get_header_value_count("X-Forwarded-For");
+  for (size_t i = 0; i < count; ++i) forwarded.push_back(req.get_header_value("X-Forwarded-For", i));
+  return ForwardedClient(req.remote_addr, forwarded, settings_.trusted_proxies);
+}
 
 Answer Service::Submit(std::string_view target, std::string body, const std::string& address) {
   std::string name;

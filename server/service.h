@@ -49,6 +49,8 @@ struct ServiceSettings {
   // The connections: how many at once and of one client, and the floor
   // that each request is held to (guarded_server.h).
   ConnectionLimits connections;
+  // The proxies whose X-Forwarded-For tells who their clients are.
+  Networks trusted_proxies;
 };
 
 // An answer of the interface: its status, its JSON, and a Retry-After.
@@ -88,8 +90,11 @@ class Service {
   void Run();
   void Stop();
 
-  // A submission whose body was read whole.
+  // A submission whose body was read whole, from the client at `address`.
   Answer Submit(std::string_view target, std::string body, const std::string& address);
+
+  // Who sent `req`: its peer, or the client that a trusted proxy names.
+  std::string ClientAddress(const httplib::Request& req) const;
 
  private:
   class Http;

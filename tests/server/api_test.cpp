@@ -560,6 +560,55 @@ TEST(ServerConnectionTest, AHeadBeyondItsSizeIsRefused) {
             200);
 }
 
+// Behind a balancer every connection comes from the balancer: from a
+// trusted proxy (--trusted-proxy, repeated or with commas) the last hop of
+// X-Forwarded-For, the one that proxy appended, is the client whose
+// submissions are counted, and the proxy's connections are not counted as
+// one client's; from anyone else the header is not believed.
+TEST(ServerConnectionTest, BehindATrustedProxyEachClientIsCountedAsItself) {
+  TempDir state;
+  ServerProcess server({"--state", state.path().string(), "--game", GameBinary().string(), "--trusted-proxy",
+                        "127.0.7.0/30,127.0.8.1", "--trusted-proxy", "::1", "--client-connections", "2"});
+  // A body that is no recording costs no verdict but counts all the same.
+  auto send = [&](const std::string& from, const std::vector<std::string>& forwarded) {
+    std::string request = "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const std::string& hops : forwarded) request.append("X-Forwarded-For: ").append(hops).append("\r\n");
+    request.append("Content-Length: 9\r\n\r\nnot a run");
+    return RawRequest(server.port(), request, from).status;
+  };
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(send("127.0.7.1", {"203.0.113.1"}), 422) << i;
+  struct Case {
+    const char* what;
+    const char* from;
+    std::vector<std::string> forwarded;
+    int status;
+  };
+  const Case cases[] = {
+      {"the same client through the proxy", "127.0.7.1", {"203.0.113.1"}, 429},
+      {"the same client through another proxy of the network", "127.0.7.2", {"203.0.113.1"}, 429},
+      {"the same client, a made-up hop before it", "127.0.8.1", {"198.51.100.7, 203.0.113.1"}, 429},
+      {"the same client in the second of two headers", "127.0.7.1", {"203.0.113.3", "203.0.113.1"}, 429},
+      {"another client through the proxy", "127.0.7.1", {"203.0.113.2"}, 422},
+      {"another client claimed before the proxy's hop", "127.0.7.1", {"203.0.113.1, 203.0.113.4"}, 422},
+      {"the proxy with no header: itself", "127.0.7.3", {}, 422},
+  };
+  for (const Case& c : cases) EXPECT_EQ(send(c.from, c.forwarded), c.status) << c.what;
+
+  // From a peer that is not trusted, the header changes nothing.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(send("127.0.7.9", {"203.0.113." + std::to_string(10 + i)}), 422) << "untrusted " << i;
+  EXPECT_EQ(send("127.0.7.9", {"203.0.113.99"}), 429) << "an untrusted peer's header was believed";
+
+  // The proxy holds more connections than one client may.
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) held.push_back(Connect(server.port(), "127.0.8.1"));
+  EXPECT_EQ(RawRequest(server.port(), "GET /api/v1/table HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                       "127.0.8.1")
+                .status,
+            200);
+  for (int fd : held) ::close(fd);
+}
+
 TEST(ServerConnectionTest, PagesOfOtherOriginsMayCallTheInterfaceOnlyWhenAllowed) {
   TempDir state;
   const std::string preflight =
