@@ -33,7 +33,7 @@ std::string_view Next(std::string_view& input) {
 }
 
 void CheckAnswers(const std::string& name, const Verdict& verdict) {
-  const StoredRun run{7, name, 1766678400, verdict};
+  const StoredRun run{7, name, 1766678400, verdict, std::nullopt};
   const json answer = json::parse(RunJson(run, 1), nullptr, false);
   if (answer.is_discarded() || answer["name"] != name || answer["games"].size() != verdict.games.size())
     orv::fuzz::Finding("the answer of a run is not its JSON");

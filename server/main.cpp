@@ -1,6 +1,7 @@
 // orvantis-server: the world hall of fame. Serves the interface, the page
 // and the browser build until SIGINT or SIGTERM; or, as `remove ID`,
-// takes a run out of the store (there is no administrator over HTTP).
+// takes a run out of the store, and as `verify`, verifies stored runs
+// again (there is no administrator over HTTP).
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "server/server_options.h"
 #include "server/service.h"
+#include "server/verify.h"
 
 namespace {
 
@@ -25,12 +27,23 @@ int Remove(const ServerOptions& options) {
   return 0;
 }
 
+bool GameIsThere(const ServerOptions& options) {
+  if (::access(options.game.c_str(), X_OK) == 0) return true;
+  std::cerr << "orvantis-server: the game " << options.game.string()
+            << " is not there to verify runs (--game PATH names it)\n";
+  return false;
+}
+
+int Verify(const ServerOptions& options) {
+  if (!GameIsThere(options)) return 1;
+  std::unique_ptr<Store> store = OpenStore(options.database, options.state);
+  signal(SIGPIPE, SIG_IGN);
+  // The limits of the submissions' verdicts.
+  return VerifyRuns(*store, options.verify, options.game, options.mark, ServiceSettings().limits, std::cout);
+}
+
 int Serve(const ServerOptions& options) {
-  if (::access(options.game.c_str(), X_OK) != 0) {
-    std::cerr << "orvantis-server: the game " << options.game.string()
-              << " is not there to verify runs (--game PATH names it)\n";
-    return 1;
-  }
+  if (!GameIsThere(options)) return 1;
   std::unique_ptr<Store> store = OpenStore(options.database, options.state);
 
   // The signals that end the server are taken by one thread of its own;
@@ -92,6 +105,7 @@ int main(int argc, char** argv) {
       case ServerOptions::Command::Help: std::cout << ServerUsage(); return 0;
       case ServerOptions::Command::Version: std::cout << "orvantis-server " << ORV_VERSION << "\n"; return 0;
       case ServerOptions::Command::Remove: return Remove(options);
+      case ServerOptions::Command::Verify: return Verify(options);
       case ServerOptions::Command::Serve: return Serve(options);
     }
   } catch (const StoreError& e) {

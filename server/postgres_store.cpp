@@ -179,12 +179,14 @@ class PostgresStore : public Store {
 
   std::optional<StoredRun> Find(int64_t id) override {
     return WithConnection([&](Connection& c) -> std::optional<StoredRun> {
-      const Result found =
-          Run(c, "SELECT name, submitted, verdict FROM runs WHERE id = $1", Parameters().Add(id));
+      const Result found = Run(c, "SELECT name, submitted, verdict, status, refused FROM runs WHERE id = $1",
+                               Parameters().Add(id));
       if (PQntuples(found.get()) == 0) return std::nullopt;
       std::optional<Verdict> verdict = ParseVerdictJson(TextAt(found, 0, 2));
       if (!verdict) throw StoreError("the verdict of run " + std::to_string(id) + " cannot be read");
-      return StoredRun{id, TextAt(found, 0, 0), IntAt(found, 0, 1), std::move(*verdict)};
+      StoredRun run{id, TextAt(found, 0, 0), IntAt(found, 0, 1), std::move(*verdict), std::nullopt};
+      if (TextAt(found, 0, 3) != "verified") run.refused = TextAt(found, 0, 4);
+      return run;
     });
   }
 
@@ -200,8 +202,9 @@ class PostgresStore : public Store {
   std::optional<int64_t> Rank(int64_t id) override {
     return WithConnection([&](Connection& c) -> std::optional<int64_t> {
       const Result found = Run(c,
-                               "SELECT 1 + (SELECT COUNT(*) FROM runs AS o WHERE o.best_score > r.best_score"
-                               " OR (o.best_score = r.best_score AND o.id < r.id)) FROM runs AS r WHERE r.id = $1",
+                               "SELECT 1 + (SELECT COUNT(*) FROM runs AS o WHERE o.status = 'verified' AND"
+                               " (o.best_score > r.best_score OR (o.best_score = r.best_score AND o.id < r.id)))"
+                               " FROM runs AS r WHERE r.id = $1 AND r.status = 'verified'",
                                Parameters().Add(id));
       if (PQntuples(found.get()) == 0) return std::nullopt;
       return IntAt(found, 0, 0);
@@ -212,7 +215,7 @@ class PostgresStore : public Store {
     return WithConnection([&](Connection& c) {
       const Result rows = Run(c,
                               "SELECT id, name, best_score, best_level, submitted FROM runs"
-                              " ORDER BY best_score DESC, id LIMIT $1 OFFSET $2",
+                              " WHERE status = 'verified' ORDER BY best_score DESC, id LIMIT $1 OFFSET $2",
                               Parameters().Add(limit).Add(offset));
       std::vector<TableEntry> entries;
       for (int row = 0; row < PQntuples(rows.get()); ++row)
@@ -223,7 +226,27 @@ class PostgresStore : public Store {
   }
 
   int64_t Count() override {
-    return WithConnection([&](Connection& c) { return IntAt(Run(c, "SELECT COUNT(*) FROM runs"), 0, 0); });
+    return WithConnection(
+        [&](Connection& c) { return IntAt(Run(c, "SELECT COUNT(*) FROM runs WHERE status = 'verified'"), 0, 0); });
+  }
+
+  std::vector<int64_t> Ids() override {
+    return WithConnection([&](Connection& c) {
+      const Result rows = Run(c, "SELECT id FROM runs ORDER BY id");
+      std::vector<int64_t> ids;
+      for (int row = 0; row < PQntuples(rows.get()); ++row) ids.push_back(IntAt(rows, row, 0));
+      return ids;
+    });
+  }
+
+  bool SetRefused(int64_t id, const std::optional<std::string>& reason) override {
+    return WithConnection([&](Connection& c) {
+      const Result changed =
+          reason ? Run(c, "UPDATE runs SET status = 'refused', refused = $1 WHERE id = $2",
+                       Parameters().Add(*reason).Add(id))
+                 : Run(c, "UPDATE runs SET status = 'verified', refused = NULL WHERE id = $1", Parameters().Add(id));
+      return std::string(PQcmdTuples(changed.get())) != "0";
+    });
   }
 
   bool Remove(int64_t id) override {

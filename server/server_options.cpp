@@ -34,6 +34,8 @@ bool ParseListen(const std::string& text, std::string& host, int& port) {
 const char* ServerUsage() {
   return "Usage: orvantis-server [OPTION...]\n"
          "       orvantis-server remove ID [--state DIR | --database URL]\n"
+         "       orvantis-server verify [ID...] [--state DIR | --database URL] [--game PATH]\n"
+         "                              [--mark]\n"
          "The world hall of fame of Orvantis: runs sent over HTTP, verified by\n"
          "replaying them with the game, and ranked.\n"
          "\n"
@@ -63,7 +65,15 @@ const char* ServerUsage() {
          "  --help               this text\n"
          "  --version            the version\n"
          "\n"
-         "remove ID takes run ID out of the store, recording and all.\n";
+         "remove ID takes run ID out of the store, recording and all.\n"
+         "\n"
+         "verify replays the stored runs named (all of them, refused ones too,\n"
+         "when none is named) with the game, in the sandbox of the submissions,\n"
+         "and tells for each whether its stored verdict holds (the same games);\n"
+         "its exit status is 1 when one does not. It changes nothing, unless\n"
+         "  --mark               a run that differs is marked refused, out of the\n"
+         "                       table (its recording stays), and a refused one\n"
+         "                       that holds is marked verified again\n";
 }
 
 fs::path DefaultStateFolder() {
@@ -91,6 +101,9 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
     options.command = ServerOptions::Command::Remove;
     options.remove = *id;
     first = 3;
+  } else if (argc > 1 && std::string(argv[1]) == "verify") {
+    options.command = ServerOptions::Command::Verify;
+    first = 2;
   }
   for (int i = first; i < argc; ++i) {
     const std::string option = argv[i];
@@ -103,7 +116,16 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
       return true;
     };
     std::string text;
-    if (option == "--help" || option == "-h") {
+    if (options.command == ServerOptions::Command::Verify && option.rfind("--", 0) != 0) {
+      const std::optional<int64_t> id = ParseCount(option, int64_t{1} << 62);
+      if (!id) {
+        error = "verify takes the numbers of runs, not " + option;
+        return false;
+      }
+      options.verify.push_back(*id);
+    } else if (option == "--mark" && options.command == ServerOptions::Command::Verify) {
+      options.mark = true;
+    } else if (option == "--help" || option == "-h") {
       options.command = ServerOptions::Command::Help;
     } else if (option == "--version") {
       options.command = ServerOptions::Command::Version;
@@ -152,11 +174,16 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
       return false;
     }
   }
-  if (options.command == ServerOptions::Command::Remove &&
-      (!options.site.empty() || !options.game.empty() || !options.allow_origin.empty() ||
-       options.connections != 0 || options.client_connections != ServerOptions().client_connections ||
-       !options.trusted_proxies.empty())) {
+  const bool serving_options = !options.site.empty() || !options.allow_origin.empty() || options.connections != 0 ||
+                               options.client_connections != ServerOptions().client_connections ||
+                               !options.trusted_proxies.empty();
+  if (options.command == ServerOptions::Command::Remove && (serving_options || !options.game.empty())) {
     error = "remove takes only --state or --database";
+    return false;
+  }
+  if (options.command == ServerOptions::Command::Verify &&
+      (serving_options || options.host != ServerOptions().host || options.port != ServerOptions().port)) {
+    error = "verify takes only --state or --database, --game and --mark";
     return false;
   }
   if (options.state.empty()) options.state = DefaultStateFolder();

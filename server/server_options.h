@@ -1,17 +1,19 @@
 #pragma once
-// The command line of orvantis-server: serve (the default), or remove a
-// run from the store; the options and their defaults.
+// The command line of orvantis-server: serve (the default), remove a run
+// from the store, or verify stored runs again; the options and their
+// defaults.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "server/addresses.h"
 
 namespace orv::server {
 
 struct ServerOptions {
-  enum class Command { Serve, Remove, Help, Version };
+  enum class Command { Serve, Remove, Verify, Help, Version };
   Command command = Command::Serve;
   std::string host = "127.0.0.1";
   int port = 8080;
@@ -24,6 +26,8 @@ struct ServerOptions {
   int64_t client_connections = 16;  // open at once from one client
   Networks trusted_proxies;     // whose X-Forwarded-For names the client
   int64_t remove = 0;           // the run that `remove ID` removes
+  std::vector<int64_t> verify;  // the runs that `verify` verifies; none: all
+  bool mark = false;            // verify --mark
 };
 
 // False, with the reason in `error`, for a command line that is not one.

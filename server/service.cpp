@@ -86,26 +86,37 @@ std::optional<Answer> CheckSubmission(std::string_view target, std::string_view 
   return std::nullopt;
 }
 
-std::string RunJson(const StoredRun& run, int64_t rank) {
+std::string RunJson(const StoredRun& run, std::optional<int64_t> rank) {
   const Verdict& verdict = run.verdict;
   json games = json::array();
   for (const PlayedGame& game : verdict.games) games.push_back(GameJson(game));
-  const size_t best = verdict.best();
-  json best_game = GameJson(verdict.games[best]);
-  best_game["game"] = best;
   const std::string id = std::to_string(run.id);
-  return Dump(json{{"id", run.id},
-                   {"name", run.name},
-                   {"submitted", TimeOf(run.submitted)},
-                   {"status", "verified"},
-                   {"game", verdict.game},
-                   {"format", verdict.format},
-                   {"ended", verdict.ended},
-                   {"games", std::move(games)},
-                   {"best", std::move(best_game)},
-                   {"rank", rank},
-                   {"url", WatchUrl(run.id)},
-                   {"recording", "/api/v1/runs/" + id + "/recording"}});
+  json out = {{"id", run.id},
+              {"name", run.name},
+              {"submitted", TimeOf(run.submitted)},
+              {"status", run.refused ? "refused" : "verified"},
+              {"game", verdict.game},
+              {"format", verdict.format},
+              {"ended", verdict.ended},
+              {"games", std::move(games)},
+              {"url", WatchUrl(run.id)},
+              {"recording", "/api/v1/runs/" + id + "/recording"}};
+  if (run.refused) {
+    // Out of the table: no best game ranked, and why.
+    out["refused"] = *run.refused;
+  } else {
+    json best_game = GameJson(verdict.games[verdict.best()]);
+    best_game["game"] = verdict.best();
+    out["best"] = std::move(best_game);
+    out["rank"] = rank.value_or(0);
+  }
+  return Dump(out);
+}
+
+SandboxResult AskVerdict(const std::filesystem::path& game, const std::string& recording,
+                         const std::filesystem::path& scratch, const SandboxLimits& limits) {
+  return RunSandboxed(game, {"--replay", "run.rec", "--headless", "--verdict"}, {{"run.rec", recording}}, scratch,
+                      limits);
 }
 
 Answer AnswerOfVerdict(const SandboxResult& result, std::optional<Verdict>& verdict) {
@@ -359,9 +370,9 @@ class Service::Http {
   Handled Run(httplib::Response& res, int64_t id) {
     return Guarded(res, [&] {
       const std::optional<StoredRun> run = service_.store_.Find(id);
-      const std::optional<int64_t> rank = run ? service_.store_.Rank(id) : std::nullopt;
-      if (!run || !rank) return Give(res, ErrorAnswer(404, "there is no run " + std::to_string(id)));
-      Give(res, {200, RunJson(*run, *rank), 0});
+      const std::optional<int64_t> rank = run && !run->refused ? service_.store_.Rank(id) : std::nullopt;
+      if (!run || (!run->refused && !rank)) return Give(res, ErrorAnswer(404, "there is no run " + std::to_string(id)));
+      Give(res, {200, RunJson(*run, rank), 0});
       res.set_header("Cache-Control", "no-cache");
     });
   }
@@ -436,14 +447,14 @@ Answer Service::Submit(std::string_view target, std::string body, const std::str
     const std::string hash = Sha256Hex(body);
     if (const std::optional<int64_t> id = store_.FindHash(hash)) {
       const std::optional<StoredRun> run = store_.Find(*id);
+      // A run refused on verifying it again stays refused.
+      if (run && run->refused) return Refused(*run->refused);
       const std::optional<int64_t> rank = store_.Rank(*id);
       if (run && rank) return {200, RunJson(*run, *rank), 0};
     }
     std::optional<VerdictPlaces::Place> place = places_.Enter();
     if (!place) return ErrorAnswer(503, "the server is busy verifying runs; try again soon", kBusyRetrySeconds);
-    const SandboxResult result =
-        RunSandboxed(settings_.game, {"--replay", "run.rec", "--headless", "--verdict"},
-                     {{"run.rec", body}}, settings_.scratch, settings_.limits);
+    const SandboxResult result = AskVerdict(settings_.game, body, settings_.scratch, settings_.limits);
     place.reset();
     std::optional<Verdict> verdict;
     const Answer answer = AnswerOfVerdict(result, verdict);
@@ -455,6 +466,7 @@ Answer Service::Submit(std::string_view target, std::string body, const std::str
     NewRun run{hash, name, static_cast<int64_t>(std::time(nullptr)), std::move(*verdict), std::move(body)};
     const Store::Stored stored = store_.Insert(run);
     const std::optional<StoredRun> kept = store_.Find(stored.id);
+    if (kept && kept->refused) return Refused(*kept->refused);
     const std::optional<int64_t> rank = store_.Rank(stored.id);
     if (!kept || !rank) return ErrorAnswer(500, "the run was stored but cannot be read back");
     if (stored.inserted) Log("run " + std::to_string(stored.id) + " verified and stored, from " + address);

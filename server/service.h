@@ -7,7 +7,8 @@
 //                                 before for the same recording, 422
 //                                 {"refused": REASON}
 //   GET  /api/v1/runs/ID          the run: name, date, status, games, best
-//                                 game and rank
+//                                 game and rank (a run refused on verifying
+//                                 it again: the reason, no best or rank)
 //   GET  /api/v1/runs/ID/recording   the recording as it was sent
 //   GET  /api/v1/table?offset=N&limit=M   the ranked entries (limit at most 100)
 //   GET  /                        the page: the top 100
@@ -68,8 +69,14 @@ std::optional<Answer> CheckSubmission(std::string_view target, std::string_view 
 // The SHA-256 of `bytes`, in hex: a recording's identity.
 std::string Sha256Hex(std::string_view bytes);
 
-// The JSON of a stored run, as the interface shows it.
-std::string RunJson(const StoredRun& run, int64_t rank);
+// The JSON of a stored run, as the interface shows it: a verified one
+// with its best game and `rank`, a refused one with the reason.
+std::string RunJson(const StoredRun& run, std::optional<int64_t> rank);
+
+// The game's verdict on `recording`, asked in the sandbox with `limits`,
+// in a fresh folder inside `scratch`.
+SandboxResult AskVerdict(const std::filesystem::path& game, const std::string& recording,
+                         const std::filesystem::path& scratch, const SandboxLimits& limits);
 
 // The answer for the game's output on a recording: `result` of the
 // sandboxed verdict. Accepted verdicts come back in `verdict`.

@@ -199,11 +199,13 @@ class SqliteStore : public Store {
 
   std::optional<StoredRun> Find(int64_t id) override {
     auto connection = connections_.Borrow();
-    Query query(*connection, "SELECT name, submitted, verdict FROM runs WHERE id = ?");
+    Query query(*connection, "SELECT name, submitted, verdict, status, refused FROM runs WHERE id = ?");
     if (!query.Bind(id).Step()) return std::nullopt;
     std::optional<Verdict> verdict = ParseVerdictJson(query.Text(2));
     if (!verdict) throw StoreError("the verdict of run " + std::to_string(id) + " cannot be read");
-    return StoredRun{id, query.Text(0), query.Int(1), std::move(*verdict)};
+    StoredRun run{id, query.Text(0), query.Int(1), std::move(*verdict), std::nullopt};
+    if (query.Text(3) != "verified") run.refused = query.Text(4);
+    return run;
   }
 
   std::optional<std::string> Recording(int64_t id) override {
@@ -216,8 +218,9 @@ class SqliteStore : public Store {
   std::optional<int64_t> Rank(int64_t id) override {
     auto connection = connections_.Borrow();
     Query query(*connection,
-                "SELECT 1 + (SELECT COUNT(*) FROM runs AS o WHERE o.best_score > r.best_score"
-                " OR (o.best_score = r.best_score AND o.id < r.id)) FROM runs AS r WHERE r.id = ?");
+                "SELECT 1 + (SELECT COUNT(*) FROM runs AS o WHERE o.status = 'verified' AND"
+                " (o.best_score > r.best_score OR (o.best_score = r.best_score AND o.id < r.id)))"
+                " FROM runs AS r WHERE r.id = ? AND r.status = 'verified'");
     if (!query.Bind(id).Step()) return std::nullopt;
     return query.Int(0);
   }
@@ -225,7 +228,7 @@ class SqliteStore : public Store {
   std::vector<TableEntry> Table(int64_t offset, int64_t limit) override {
     auto connection = connections_.Borrow();
     Query query(*connection,
-                "SELECT id, name, best_score, best_level, submitted FROM runs"
+                "SELECT id, name, best_score, best_level, submitted FROM runs WHERE status = 'verified'"
                 " ORDER BY best_score DESC, id LIMIT ? OFFSET ?");
     query.Bind(limit).Bind(offset);
     std::vector<TableEntry> entries;
@@ -237,9 +240,27 @@ class SqliteStore : public Store {
 
   int64_t Count() override {
     auto connection = connections_.Borrow();
-    Query query(*connection, "SELECT COUNT(*) FROM runs");
+    Query query(*connection, "SELECT COUNT(*) FROM runs WHERE status = 'verified'");
     query.Step();
     return query.Int(0);
+  }
+
+  std::vector<int64_t> Ids() override {
+    auto connection = connections_.Borrow();
+    Query query(*connection, "SELECT id FROM runs ORDER BY id");
+    std::vector<int64_t> ids;
+    while (query.Step()) ids.push_back(query.Int(0));
+    return ids;
+  }
+
+  bool SetRefused(int64_t id, const std::optional<std::string>& reason) override {
+    auto connection = connections_.Borrow();
+    Transaction transaction(*connection);
+    if (reason) Query(*connection, "UPDATE runs SET status = 'refused', refused = ? WHERE id = ?").Bind(*reason).Bind(id).Step();
+    else Query(*connection, "UPDATE runs SET status = 'verified', refused = NULL WHERE id = ?").Bind(id).Step();
+    const bool changed = sqlite3_changes(connection->db()) > 0;
+    transaction.Commit();
+    return changed;
   }
 
   bool Remove(int64_t id) override {

@@ -8,6 +8,14 @@ namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Version 2's statements, the same in both dialects.
+const std::vector<const char*> kStatusMigration = {
+    "ALTER TABLE runs ADD COLUMN status TEXT NOT NULL DEFAULT 'verified'",
+    "ALTER TABLE runs ADD COLUMN refused TEXT",
+    "DROP INDEX runs_by_rank",
+    "CREATE INDEX runs_by_rank ON runs (best_score DESC, id) WHERE status = 'verified'",
+};
+
 }  // namespace
 
 // Version 1: the runs, each with its best game beside its verdict (for
@@ -29,6 +37,10 @@ const std::vector<Migration>& Migrations() {
         "CREATE INDEX runs_by_rank ON runs (best_score DESC, id)",
         "CREATE TABLE recordings (run BIGINT PRIMARY KEY REFERENCES runs (id) ON DELETE CASCADE,"
         " bytes BYTEA NOT NULL)"}},
+      // Version 2: a run's status, verified or refused (with the reason)
+      // when it no longer holds on verifying it again; the table's index
+      // holds the verified ones.
+      {2, kStatusMigration, kStatusMigration},
   };
   return migrations;
 }

@@ -21,7 +21,7 @@
 namespace orv::server {
 
 // The schema's version that this server works with.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 struct StoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -40,7 +40,10 @@ struct StoredRun {
   int64_t id = 0;
   std::string name;
   int64_t submitted = 0;
-  Verdict verdict;
+  Verdict verdict;  // as it was when the run was taken
+  // Set when the run was refused on verifying it again (`orvantis-server
+  // verify --mark`): the reason. Such a run is out of the table.
+  std::optional<std::string> refused;
 };
 
 // A line of the table: a run's best game.
@@ -65,12 +68,19 @@ class Store {
   virtual std::optional<int64_t> FindHash(const std::string& hash) = 0;
   virtual std::optional<StoredRun> Find(int64_t id) = 0;
   virtual std::optional<std::string> Recording(int64_t id) = 0;
-  // The rank of a stored run's best game: by score, then by the order of
-  // submission. None for no such run.
+  // The rank of a stored run's best game among the verified ones: by
+  // score, then by the order of submission. None for no such run, and
+  // for a refused one.
   virtual std::optional<int64_t> Rank(int64_t id) = 0;
-  // The ranked entries from `offset` on, at most `limit` of them.
+  // The ranked entries from `offset` on, at most `limit` of them; the
+  // verified runs only, as Count counts.
   virtual std::vector<TableEntry> Table(int64_t offset, int64_t limit) = 0;
   virtual int64_t Count() = 0;
+  // Every stored run, verified or refused, in the order of submission.
+  virtual std::vector<int64_t> Ids() = 0;
+  // Marks a run refused for `reason`, or (none) verified again; false
+  // when there is no such run.
+  virtual bool SetRefused(int64_t id, const std::optional<std::string>& reason) = 0;
   // Removes a run, its recording with it; false when there is none.
   virtual bool Remove(int64_t id) = 0;
   virtual int SchemaVersion() = 0;

@@ -234,7 +234,26 @@ TEST(ServerOptionsTest, TheCommandLineAndItsDefaults) {
   EXPECT_EQ(removal.command, ServerOptions::Command::Remove);
   EXPECT_EQ(removal.remove, 12);
 
+  ServerOptions verify;
+  const char* again[] = {"orvantis-server", "verify", "3", "--state", "/s", "5", "--mark", "--game", "/g"};
+  ASSERT_TRUE(ParseServerOptions(9, again, verify, error)) << error;
+  EXPECT_EQ(verify.command, ServerOptions::Command::Verify);
+  EXPECT_EQ(verify.verify, (std::vector<int64_t>{3, 5}));
+  EXPECT_TRUE(verify.mark);
+  EXPECT_EQ(verify.game, "/g");
+  ServerOptions every;
+  const char* all[] = {"orvantis-server", "verify"};
+  ASSERT_TRUE(ParseServerOptions(2, all, every, error)) << error;
+  EXPECT_TRUE(every.verify.empty());
+  EXPECT_FALSE(every.mark);
+
   for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
+           {"orvantis-server", "verify", "x"},
+           {"orvantis-server", "verify", "-1"},
+           {"orvantis-server", "verify", "--site", "/s"},
+           {"orvantis-server", "verify", "--listen", "127.0.0.1:1"},
+           {"orvantis-server", "--mark"},
+           {"orvantis-server", "remove", "1", "--mark"},
            {"orvantis-server", "--listen", "8080"},
            {"orvantis-server", "--listen", "host:99999"},
            {"orvantis-server", "--listen", "::1:80"},
