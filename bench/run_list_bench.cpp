@@ -11,6 +11,7 @@
 //   build/bench/run_list_bench [runs [listings]]      (default 50 runs, 5 listings)
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -24,7 +25,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/aiming_player.h"
@@ -45,6 +45,19 @@ double ChildrenProcessorSeconds() {
   getrusage(RUSAGE_CHILDREN, &usage);
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The cores this process and the game it starts may run on.
+int Cores() {
+  cpu_set_t cores;
+  return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+}
+
+// The load average of the last minute.
+double Load() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -134,8 +147,8 @@ int main(int argc, char** argv) {
   const double median = seconds[seconds.size() / 2];
   std::printf("kept runs: %d of a five-minute game, recording %zu bytes each\n", runs, recording.size());
   std::printf("orvantis --runs, median of %d listings: %.2f s (%.2f to %.2f), %.2f s of processor time each "
-              "(goal for 50 runs: at most 1 s; %u cores)\n",
-              listings, median, seconds.front(), seconds.back(), processor, std::thread::hardware_concurrency());
+              "(goal for 50 runs: at most 1 s; %d cores, load %.1f)\n",
+              listings, median, seconds.front(), seconds.back(), processor, Cores(), Load());
   std::printf("runs_listing_seconds=%.2f\n", median);
   fs::current_path("/");
   fs::remove_all(dir);
