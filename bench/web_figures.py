@@ -45,6 +45,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 import devtools  # noqa: E402
+import null_sink  # noqa: E402
 
 LOADS = 5
 PRESSES = 20
@@ -215,26 +216,6 @@ def main_thread_figures(site_url, floor_url, sample, figures):
 
 
 # ---- The sound ----
-
-class NullSink:
-    """PulseAudio with a null sink of its own (bench/null_sink.sh)."""
-
-    def __init__(self, folder):
-        done = subprocess.run(
-            ["bash", "-c", 'source "$1/null_sink.sh" && orv_start_null_sink "$2" >&2 && '
-             'echo "$null_sink_pid"', "_", HERE, folder], capture_output=True, text=True)
-        if done.returncode != 0:
-            raise RuntimeError(done.stderr.strip() or "the null sink did not start")
-        self.pid = int(done.stdout.split()[-1])
-        os.environ["PULSE_SERVER"] = "unix:%s/native" % folder
-        os.environ["PULSE_COOKIE"] = "%s/home/cookie" % folder
-
-    def close(self):
-        try:
-            os.kill(self.pid, 15)
-        except ProcessLookupError:
-            pass
-
 
 class Meter:
     """build/bench/sound_latency recording the sink's monitor, told of each press."""
@@ -411,14 +392,18 @@ def audio_at_rest(site_url, sample):
 
 
 def sound_figures(site_url, build, sample, figures):
-    if not shutil.which("pulseaudio") or not shutil.which("stress-ng"):
-        print("the sound: not measured (no pulseaudio or stress-ng: bench/sound_latency.sh installs them)")
+    if not shutil.which("stress-ng"):
+        print("the sound: not measured (no stress-ng: bench/sound_latency.sh installs it)")
         return
     if not os.access(os.path.join(build, "bench", "sound_latency"), os.X_OK):
         print("the sound: not measured (%s/bench/sound_latency is missing)" % build)
         return
     folder = tempfile.mkdtemp(prefix="orv-web-sound-")
-    sink = NullSink(folder)
+    try:
+        sink = null_sink.NullSink(folder)
+    except null_sink.SinkUnavailable as reason:
+        print("the sound: not measured (%s; bench/sound_latency.sh installs it)" % reason)
+        return
     try:
         for busy in (False, True):
             heard, latency, path = key_presses(site_url, build, busy)
