@@ -95,6 +95,16 @@ def to_the_menu(page, opened):
     wait_for_key_wait(page)
 
 
+def open_to_the_menu(browser, site_url):
+    """A page of the game, opened in `browser` and taken to the menu."""
+    page = browser.page()
+    page.navigate(site_url)
+    opened = time.monotonic()
+    page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
+    to_the_menu(page, opened)
+    return page
+
+
 def ms(values):
     return "%.0f ms" % statistics.median(values)
 
@@ -176,12 +186,8 @@ def shares(tabs, seconds):
 def main_thread_figures(site_url, floor_url, sample, figures):
     game, floor = devtools.Browser(), devtools.Browser()
     try:
-        page = game.page()
+        page = open_to_the_menu(game, site_url)
         page.call("Performance.enable", timeDomain="timeTicks")
-        page.navigate(site_url)
-        opened = time.monotonic()
-        page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
-        to_the_menu(page, opened)
         time.sleep(1)
         menu = shares([(game, page)], sample)[0]
         print("menu waiting for a key: %.2f %% of one core (the tab's main thread, %g s; it ran"
@@ -305,11 +311,7 @@ def key_presses(site_url, build, busy):
     meter = None
     load = Load() if busy else None
     try:
-        page = browser.page()
-        page.navigate(site_url)
-        opened = time.monotonic()
-        page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
-        to_the_menu(page, opened)
+        page = open_to_the_menu(browser, site_url)
         meter = Meter(build)
         spread = random.Random(12345)
         for _ in range(PRESSES):
@@ -366,11 +368,7 @@ def audio_at_rest(site_url, sample):
     audio service and all of chromium take."""
     browser = devtools.Browser(sound=True)
     try:
-        page = browser.page()
-        page.navigate(site_url)
-        opened = time.monotonic()
-        page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
-        to_the_menu(page, opened)
+        page = open_to_the_menu(browser, site_url)
         page.press("ArrowDown", "ArrowDown")  # a tone, then rest
         page.wait_for("OrvantisSound.state() === 'suspended'", 5, "the audio to stop at rest")
         time.sleep(1)
