@@ -67,8 +67,13 @@ def main():
             start_time += 37
             if subprocess.run([record_run, path, "--aimed", "--time-of-day", str(start_time)]).returncode == 0:
                 runs.append(open(path, "rb").read())
+        # wrk's clients are one address's connections: the server lets
+        # them all in at once, and the new ones that take the place of
+        # those ended after their thousandth request while those are
+        # still counted.
         server = subprocess.Popen([server_binary, "--listen", "127.0.0.1:0", "--state",
-                                   os.path.join(work, "state"), "--game", game],
+                                   os.path.join(work, "state"), "--game", game,
+                                   "--client-connections", str(2 * CLIENTS)],
                                   stdout=subprocess.PIPE, stderr=open(os.path.join(work, "server.log"), "w"),
                                   text=True)
         port = int(re.search(r":(\d+)/", server.stdout.readline()).group(1))

@@ -50,6 +50,13 @@ int Serve(const ServerOptions& options) {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   settings.verdict_places = cores;
   settings.verdict_queue = 4 * cores;
+  // Every verdict's place and waiting one may hold a connection; the
+  // others read the table.
+  settings.connections.threads =
+      options.connections > 0 ? static_cast<size_t>(options.connections)
+                              : std::max<size_t>(64, 2 * (settings.verdict_places + settings.verdict_queue));
+  settings.connections.per_client = static_cast<size_t>(options.client_connections);
+  settings.trusted_proxies = options.trusted_proxies;
   Service service(*store, settings);
   const int port = service.Bind(options.host, options.port);
   if (port < 0) {

@@ -24,30 +24,26 @@ void VerdictPlaces::Leave() {
   freed_.notify_one();
 }
 
-ConnectionThreads::ConnectionThreads(size_t threads, size_t queue) : queue_(queue) {
+ConnectionThreads::ConnectionThreads(size_t threads) {
   for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
 }
 
-ConnectionThreads::~ConnectionThreads() { shutdown(); }
+ConnectionThreads::~ConnectionThreads() { Shutdown(); }
 
-void ConnectionThreads::enqueue(std::function<void()> job) {
+void ConnectionThreads::Enqueue(std::function<void()> job) {
   {
-    std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return stopping_ || jobs_.size() < queue_; });
-    if (stopping_) return;
+    std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
   }
   work_.notify_one();
 }
 
-void ConnectionThreads::shutdown() {
+void ConnectionThreads::Shutdown() {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ && threads_.empty()) return;
     stopping_ = true;
   }
   work_.notify_all();
-  room_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -62,7 +58,6 @@ void ConnectionThreads::Work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    room_.notify_one();
     job();
   }
 }

@@ -1,14 +1,13 @@
 #pragma once
 // Bounded pools: the places for verdicts (at most N at once, at most Q
 // waiting for a place, the rest turned away at once), and the threads that
-// serve HTTP connections (a fixed number, with a bounded queue that holds
-// back the accepting of new connections when it is full).
+// serve HTTP connections (a fixed number; how many connections may wait
+// for one is for the accepting side to bound, guarded_server.h).
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <httplib.h>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -55,22 +54,22 @@ class VerdictPlaces {
   size_t taken_ = 0, waiting_ = 0;
 };
 
-// httplib's connections served by `threads` threads; when `queue`
-// connections wait for a thread, the accepting thread waits too, so that
-// new connections stay in the kernel's backlog instead of the memory.
-class ConnectionThreads : public httplib::TaskQueue {
+// Jobs (connections) run by `threads` threads, in the order they come.
+class ConnectionThreads {
  public:
-  ConnectionThreads(size_t threads, size_t queue);
-  ~ConnectionThreads() override;
-  void enqueue(std::function<void()> job) override;
-  void shutdown() override;
+  explicit ConnectionThreads(size_t threads);
+  ~ConnectionThreads();
+  ConnectionThreads(const ConnectionThreads&) = delete;
+  ConnectionThreads& operator=(const ConnectionThreads&) = delete;
+  void Enqueue(std::function<void()> job);
+  // Runs the jobs that are there still, then ends the threads.
+  void Shutdown();
 
  private:
   void Work();
 
-  const size_t queue_;
   std::mutex mutex_;
-  std::condition_variable work_, room_;
+  std::condition_variable work_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -49,6 +49,17 @@ const char* ServerUsage() {
          "  --game PATH          the game whose verdict is asked (default the\n"
          "                       orvantis beside this program)\n"
          "  --allow-origin ORIGIN  let pages of ORIGIN call the interface\n"
+         "  --connections N      serve at most N connections at once, as many\n"
+         "                       again waiting; beyond, 503 (default 64, or two\n"
+         "                       for each verdict's place and waiting one)\n"
+         "  --client-connections N  at most N open connections from one client\n"
+         "                       address (an IPv6 /64); beyond, 429 (default 16)\n"
+         "  --trusted-proxy ADDR[/PREFIX]  a balancer or proxy in front of the\n"
+         "                       server (repeated, or several with commas): for\n"
+         "                       a request from it, the last address of its\n"
+         "                       X-Forwarded-For is the client (never read from\n"
+         "                       anyone else), and its connections are not\n"
+         "                       counted as one client's\n"
          "  --help               this text\n"
          "  --version            the version\n"
          "\n"
@@ -115,13 +126,36 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
       options.game = text;
     } else if (option == "--allow-origin") {
       if (!value(options.allow_origin, "an origin (say https://example.org)")) return false;
+    } else if (option == "--trusted-proxy") {
+      if (!value(text, "an address or a network (ADDR/PREFIX)")) return false;
+      for (size_t start = 0; start <= text.size();) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string one = text.substr(start, comma - start);
+        const std::optional<Network> network = ParseNetwork(one);
+        if (!network) {
+          error = "--trusted-proxy takes addresses or networks (say 10.0.0.5 or 10.0.0.0/24), not " + one;
+          return false;
+        }
+        options.trusted_proxies.Add(*network);
+        start = comma + 1;
+      }
+    } else if (option == "--connections" || option == "--client-connections") {
+      if (!value(text, "a number")) return false;
+      const std::optional<int64_t> count = ParseCount(text, 100000);
+      if (!count || *count == 0) {
+        error = option + " takes a number from 1 to 100000, not " + text;
+        return false;
+      }
+      (option == "--connections" ? options.connections : options.client_connections) = *count;
     } else {
       error = "unknown option " + option;
       return false;
     }
   }
   if (options.command == ServerOptions::Command::Remove &&
-      (!options.site.empty() || !options.game.empty() || !options.allow_origin.empty())) {
+      (!options.site.empty() || !options.game.empty() || !options.allow_origin.empty() ||
+       options.connections != 0 || options.client_connections != ServerOptions().client_connections ||
+       !options.trusted_proxies.empty())) {
     error = "remove takes only --state or --database";
     return false;
   }

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "server/addresses.h"
+
 namespace orv::server {
 
 struct ServerOptions {
@@ -18,6 +20,9 @@ struct ServerOptions {
   std::filesystem::path site;   // empty: nothing under /play/
   std::filesystem::path game;   // default: DefaultGame()
   std::string allow_origin;     // empty: no cross-origin requests
+  int64_t connections = 0;      // served at once; 0: as many as the verdicts need
+  int64_t client_connections = 16;  // open at once from one client
+  Networks trusted_proxies;     // whose X-Forwarded-For names the client
   int64_t remove = 0;           // the run that `remove ID` removes
 };
 

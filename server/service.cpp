@@ -2,12 +2,7 @@
 
 #include "server/service.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
 #include <openssl/evp.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <ctime>
 #include <iostream>
@@ -50,55 +45,9 @@ std::string WordsOf(int status) {
     case 413: return "the request is too large";
     case 414: return "the address is too long";
     case 416: return "the range asked for is not there";
+    case 431: return "the request's head is too large";
     default: return "the request failed (" + std::to_string(status) + ")";
   }
-}
-
-// The connection of `req`, found among the process's sockets by its two
-// ends; -1 when it is not there.
-int SocketOf(const httplib::Request& req) {
-  DIR* fds = ::opendir("/proc/self/fd");
-  if (!fds) return -1;
-  int found = -1;
-  while (dirent* entry = ::readdir(fds)) {
-    const int fd = std::atoi(entry->d_name);
-    struct stat st {};
-    if (fd <= 2 || fd == ::dirfd(fds) || ::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
-    sockaddr_storage peer{}, local{};
-    socklen_t peer_size = sizeof peer, local_size = sizeof local;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0)
-      continue;
-    char text[INET6_ADDRSTRLEN] = "";
-    int peer_port = 0, local_port = 0;
-    if (peer.ss_family == AF_INET) {
-      const auto* p = reinterpret_cast<const sockaddr_in*>(&peer);
-      ::inet_ntop(AF_INET, &p->sin_addr, text, sizeof text);
-      peer_port = ntohs(p->sin_port);
-      local_port = ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
-    } else if (peer.ss_family == AF_INET6) {
-      const auto* p = reinterpret_cast<const sockaddr_in6*>(&peer);
-      ::inet_ntop(AF_INET6, &p->sin6_addr, text, sizeof text);
-      peer_port = ntohs(p->sin6_port);
-      local_port = ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
-    }
-    if (peer_port == req.remote_port && local_port == req.local_port && req.remote_addr == text) {
-      found = fd;
-      break;
-    }
-  }
-  ::closedir(fds);
-  return found;
-}
-
-// httplib goes on reading a connection after an answer that says
-// "Connection: close" (it keeps a connection open by what the request
-// says); for an answer given before the body was read that would read
-// the body as the next requests. Once the answer is out, the server's
-// side of the connection is shut: the client sees its end, and httplib's
-// next read or write fails and closes it.
-void CloseAfterAnswer(const httplib::Request& req) {
-  if (const int fd = SocketOf(req); fd >= 0) ::shutdown(fd, SHUT_WR);
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -185,15 +134,6 @@ class Service::Http {
 
   void Configure(httplib::Server& server) {
     const ServiceSettings& settings = service_.settings_;
-    const size_t threads = std::max<size_t>(64, 2 * (settings.verdict_places + settings.verdict_queue));
-    server.new_task_queue = [threads] { return new ConnectionThreads(threads, 4 * threads); };
-    server.set_read_timeout(settings.read_timeout.count(), 0);
-    server.set_write_timeout(settings.read_timeout.count(), 0);
-    // An answer goes out in two writes (head and body): without this each
-    // would wait for the client's delayed acknowledgement (40 ms).
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(5);
-    server.set_keep_alive_max_count(1000);
     server.set_payload_max_length(kMaxBody);
     server.set_expect_100_continue_handler([](const httplib::Request& req, httplib::Response& res) {
       if (BodyTooLarge(req) || req.has_header("Transfer-Encoding")) {
@@ -210,14 +150,23 @@ class Service::Http {
                                        const httplib::ContentReader& reader) { Submit(req, res, reader); });
     server.set_error_handler(httplib::Server::HandlerWithResponse(
         [](const httplib::Request&, httplib::Response& res) {
+          // A request cut off while its head came is not a malformed one.
+          if (const GuardedServer::Cut cut = GuardedServer::CutOff(); cut != GuardedServer::Cut::No && res.body.empty()) {
+            res.status = cut == GuardedServer::Cut::Slow ? 408 : 431;
+            res.set_header("Connection", "close");
+          }
           // Every error is JSON, also those httplib answers itself.
           if (!res.body.empty()) return Handled::Unhandled;
           Give(res, ErrorAnswer(res.status, WordsOf(res.status)));
           return Handled::Handled;
         }));
+    // httplib goes on reading a connection after an answer that says
+    // "Connection: close" when the request did not say so; for an answer
+    // given before the body was read, that would read the body as the next
+    // requests. The connection ends after such an answer instead.
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
       if (res.get_header_value("Connection") == "close" && req.get_header_value("Connection") != "close")
-        CloseAfterAnswer(req);
+        GuardedServer::EndAfterThisAnswer();
     });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
       if (!res.has_header("X-Content-Type-Options")) res.set_header("X-Content-Type-Options", "nosniff");
@@ -337,7 +286,7 @@ class Service::Http {
       refused = ErrorAnswer(400, "no recording was sent: the body is empty");
     else if (std::optional<Answer> bad = CheckSubmission(req.target, kRecordingStart, name))
       refused = bad;
-    else if (int wait = service_.rate_.Take(req.remote_addr); wait > 0)
+    else if (int wait = service_.rate_.Take(service_.ClientAddress(req)); wait > 0)
       refused = ErrorAnswer(429, "too many runs sent from here; try again in " + std::to_string(wait) + " s", wait);
     if (!refused) return Handled::Unhandled;
     Give(res, *refused);
@@ -345,29 +294,26 @@ class Service::Http {
     return Handled::Handled;
   }
 
+  // The body is read here; one that falls below the connection's floor
+  // (guarded_server.h) ends the read.
   void Submit(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
     std::string body;
-    bool too_large = false, too_slow = false;
-    const auto deadline = std::chrono::steady_clock::now() + service_.settings_.body_time;
+    bool too_large = false;
     const bool read = reader([&](const char* data, size_t size) {
       if (body.size() + size > kMaxBody) {
         too_large = true;
         return false;
       }
-      if (std::chrono::steady_clock::now() > deadline) {
-        too_slow = true;
-        return false;
-      }
       body.append(data, size);
       return true;
     });
-    if (too_large || too_slow || !read) {
+    if (too_large || !read) {
       Give(res, too_large ? ErrorAnswer(413, TooLargeWords())
                           : ErrorAnswer(408, "the recording did not come in time"));
       res.set_header("Connection", "close");
       return;
     }
-    Give(res, service_.Submit(req.target, std::move(body), req.remote_addr));
+    Give(res, service_.Submit(req.target, std::move(body), service_.ClientAddress(req)));
   }
 
   Handled Page(httplib::Response& res) {
@@ -446,26 +392,42 @@ class Service::Http {
   Service& service_;
 };
 
+// The connections' limits, with the headers that a page of another
+// origin needs to read a refusal.
+static ConnectionLimits ConnectionsOf(const ServiceSettings& settings) {
+  ConnectionLimits limits = settings.connections;
+  limits.trusted = settings.trusted_proxies;
+  if (!settings.allow_origin.empty())
+    limits.refusal_headers = "Access-Control-Allow-Origin: " + settings.allow_origin +
+                             "\r\nAccess-Control-Expose-Headers: Retry-After\r\n";
+  return limits;
+}
+
 Service::Service(Store& store, ServiceSettings settings)
     : store_(store),
       settings_(std::move(settings)),
       places_(settings_.verdict_places, settings_.verdict_queue),
       rate_(settings_.burst, settings_.refill),
       http_(std::make_unique<Http>(*this)),
-      server_(std::make_unique<httplib::Server>()) {
+      server_(std::make_unique<GuardedServer>(ConnectionsOf(settings_))) {
   ClearScratch(settings_.scratch);
   http_->Configure(*server_);
 }
 
 Service::~Service() = default;
 
-int Service::Bind(const std::string& host, int port) {
-  return port == 0 ? server_->bind_to_any_port(host) : (server_->bind_to_port(host, port) ? port : -1);
+int Service::Bind(const std::string& host, int port) { return server_->Bind(host, port); }
+
+void Service::Run() { server_->Run(); }
+
+void Service::Stop() { server_->Stop(); }
+
+std::string Service::ClientAddress(const httplib::Request& req) const {
+  std::vector<std::string> forwarded;
+  const size_t count = req.get_header_value_count("X-Forwarded-For");
+  for (size_t i = 0; i < count; ++i) forwarded.push_back(req.get_header_value("X-Forwarded-For", i));
+  return ForwardedClient(req.remote_addr, forwarded, settings_.trusted_proxies);
 }
-
-void Service::Run() { server_->listen_after_bind(); }
-
-void Service::Stop() { server_->stop(); }
 
 Answer Service::Submit(std::string_view target, std::string body, const std::string& address) {
   std::string name;

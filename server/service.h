@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/guarded_server.h"
 #include "server/pool.h"
 #include "server/rate_limit.h"
 #include "server/sandbox.h"
@@ -45,9 +46,11 @@ struct ServiceSettings {
   int burst = 6;
   std::chrono::seconds refill{10};
   SandboxLimits limits;
-  // A body must come whole within this time; each read within the read
-  // timeout.
-  std::chrono::seconds body_time{120}, read_timeout{10};
+  // The connections: how many at once and of one client, and the floor
+  // that each request is held to (guarded_server.h).
+  ConnectionLimits connections;
+  // The proxies whose X-Forwarded-For tells who their clients are.
+  Networks trusted_proxies;
 };
 
 // An answer of the interface: its status, its JSON, and a Retry-After.
@@ -87,8 +90,11 @@ class Service {
   void Run();
   void Stop();
 
-  // A submission whose body was read whole.
+  // A submission whose body was read whole, from the client at `address`.
   Answer Submit(std::string_view target, std::string body, const std::string& address);
+
+  // Who sent `req`: its peer, or the client that a trusted proxy names.
+  std::string ClientAddress(const httplib::Request& req) const;
 
  private:
   class Http;
@@ -97,7 +103,7 @@ class Service {
   VerdictPlaces places_;
   RateLimit rate_;
   std::unique_ptr<Http> http_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<GuardedServer> server_;
 };
 
 }  // namespace orv::server

@@ -414,6 +414,201 @@ TEST(ServerConnectionTest, AStalledUploadIsCutOffByTheReadTimeout) {
   EXPECT_EQ(server.Client()->Get("/api/v1/table")->status, 200);
 }
 
+// What a client that sends its request piece by piece was answered, and
+// when: `head` at once, then `body` in `piece`s of bytes, one every
+// `every`, until the server answers or closes (or `limit` passes).
+struct Trickled {
+  RawAnswer answer;
+  std::chrono::steady_clock::duration took{};
+  size_t sent = 0;
+};
+
+Trickled Trickle(int port, const std::string& source, const std::string& head, const std::string& body,
+                 size_t piece, std::chrono::milliseconds every, std::chrono::seconds limit = std::chrono::seconds(40)) {
+  using Clock = std::chrono::steady_clock;
+  Trickled out;
+  const auto start = Clock::now();
+  const int fd = Connect(port, source);
+  if (fd < 0) return out;
+  bool sending = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size());
+  std::string all;
+  bool closed = false;
+  auto next = start + every;
+  while (Clock::now() - start < limit) {
+    sending = sending && out.sent < body.size();
+    const auto until = sending ? next : start + limit;
+    pollfd p{fd, POLLIN, 0};
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (::poll(&p, 1, static_cast<int>(std::max<int64_t>(0, wait))) > 0) {
+      char buffer[4096];
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        closed = true;
+        break;
+      }
+      all.append(buffer, static_cast<size_t>(n));
+      continue;
+    }
+    if (!sending) continue;
+    const ssize_t n = ::send(fd, body.data() + out.sent, std::min(piece, body.size() - out.sent), MSG_NOSIGNAL);
+    if (n <= 0) sending = false;  // cut off: what the server said is still to be read
+    else out.sent += static_cast<size_t>(n);
+    next += every;
+  }
+  out.took = Clock::now() - start;
+  ::close(fd);
+  out.answer = AnswerIn(all, closed);
+  return out;
+}
+
+// A client that trickles its head or its body is cut off soon after its
+// first 10 s (not after the 120 s that a body was given before, nor
+// never, as a trickled head was), while one on a slow line (64 kB/s)
+// sends a run of 1 MiB whole and gets its verdict. The three at once.
+TEST(ServerConnectionTest, AClientThatTricklesIsCutOffAndOneOnASlowLineGetsThrough) {
+  if (!GameGivesVerdicts()) GTEST_SKIP() << "the game of this build gives no verdicts (--verdict)";
+  TempDir state;
+  ServerProcess server({"--state", state.path().string(), "--game", GameBinary().string()});
+  ScriptedRun scripted;
+  std::string run = RecordScriptedRun(scripted);
+  const std::string slow_line = run + std::string((1u << 20) - run.size(), 'x');
+  const std::string length_of_a_mib =
+      "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: " +
+      std::to_string(1u << 20) + "\r\n\r\n";
+
+  Trickled head, body, honest;
+  std::thread heads([&] {
+    head = Trickle(server.port(), "127.0.4.1", "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ",
+                   std::string(1000, 'a'), 1, std::chrono::milliseconds(1000));
+  });
+  std::thread bodies([&] {
+    body = Trickle(server.port(), "127.0.4.2", length_of_a_mib, slow_line, 1, std::chrono::milliseconds(1000));
+  });
+  std::thread slow([&] {
+    honest = Trickle(server.port(), "127.0.4.3", length_of_a_mib, slow_line, 8000, std::chrono::milliseconds(125));
+  });
+  heads.join();
+  bodies.join();
+  slow.join();
+
+  using std::chrono::seconds;
+  EXPECT_TRUE(head.answer.closed) << "a trickled head is still read after " << head.sent << " bytes";
+  EXPECT_GE(head.took, seconds(9));
+  EXPECT_LT(head.took, seconds(20)) << head.sent << " bytes of the head were taken";
+  EXPECT_EQ(body.answer.status, 408) << body.answer.head;
+  EXPECT_FALSE(json::parse(body.answer.body.empty() ? "{}" : body.answer.body).value("error", "").empty());
+  EXPECT_GE(body.took, seconds(9));
+  EXPECT_LT(body.took, seconds(20)) << body.sent << " bytes of the body were taken";
+
+  EXPECT_EQ(honest.sent, slow_line.size());
+  ASSERT_EQ(honest.answer.status, 422) << honest.answer.head;
+  EXPECT_NE(json::parse(honest.answer.body).value("refused", "").find("nothing may follow the end line"),
+            std::string::npos)
+      << honest.answer.body;
+  EXPECT_GE(honest.took, seconds(15));
+  EXPECT_EQ(server.Client()->Get("/api/v1/table")->status, 200);
+}
+
+// A client holds at most --client-connections open connections (beyond,
+// 429 at once), and the server serves --connections with as many again
+// waiting (beyond, 503 at once), both with Retry-After and without reading
+// the request; others go on, and a closed connection makes room.
+TEST(ServerConnectionTest, OneAddressHoldsAFewConnectionsAndAFullServerSaysWhenToComeBack) {
+  TempDir state;
+  ServerProcess server({"--state", state.path().string(), "--game", GameBinary().string(), "--connections", "3",
+                        "--client-connections", "2"});
+  const std::string get = "GET /api/v1/table HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  auto refused = [&](const RawAnswer& answer, int status, const char* what) {
+    EXPECT_EQ(answer.status, status) << what << ": " << answer.head;
+    EXPECT_NE(answer.head.find("Retry-After: "), std::string::npos) << what;
+    EXPECT_TRUE(answer.closed) << what;
+    if (answer.status == status) {
+      EXPECT_FALSE(json::parse(answer.body).value("error", "").empty()) << what;
+      EXPECT_GE(json::parse(answer.body).value("retry_after", 0), 1) << what;
+    }
+  };
+  // Connections that say nothing hold their places.
+  std::vector<int> held;
+  for (int i = 0; i < 2; ++i) held.push_back(Connect(server.port(), "127.0.5.1"));
+  refused(RawRequest(server.port(), get, "127.0.5.1", std::chrono::seconds(3)), 429, "a third from one address");
+  EXPECT_EQ(RawRequest(server.port(), get, "127.0.5.2").status, 200) << "another address";
+  for (const char* other : {"127.0.5.3", "127.0.5.4"})
+    for (int i = 0; i < 2; ++i) held.push_back(Connect(server.port(), other));
+  ASSERT_EQ(std::count(held.begin(), held.end(), -1), 0);
+  // Three served and three waiting: the server is full.
+  refused(RawRequest(server.port(), get, "127.0.5.5", std::chrono::seconds(3)), 503, "a seventh connection");
+  for (int fd : held) ::close(fd);
+  int status = 0;
+  for (int attempt = 0; attempt < 50 && status != 200; ++attempt) {
+    status = RawRequest(server.port(), get, "127.0.5.5").status;
+    if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(status, 200) << "the closed connections made no room";
+}
+
+// A head of more than 64 KiB (headers without end, however fast) is
+// refused before it is read whole.
+TEST(ServerConnectionTest, AHeadBeyondItsSizeIsRefused) {
+  TempDir state;
+  ServerProcess server({"--state", state.path().string(), "--game", GameBinary().string()});
+  std::string request = "GET /api/v1/table HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  while (request.size() < (80u << 10)) request.append("X-Filler: ").append(1000, 'f').append("\r\n");
+  const RawAnswer answer = RawRequest(server.port(), request + "\r\n");
+  EXPECT_EQ(answer.status, 431) << answer.head;
+  EXPECT_TRUE(answer.closed);
+  EXPECT_EQ(RawRequest(server.port(), "GET /api/v1/table HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n").status,
+            200);
+}
+
+// Behind a balancer every connection comes from the balancer: from a
+// trusted proxy (--trusted-proxy, repeated or with commas) the last hop of
+// X-Forwarded-For, the one that proxy appended, is the client whose
+// submissions are counted, and the proxy's connections are not counted as
+// one client's; from anyone else the header is not believed.
+TEST(ServerConnectionTest, BehindATrustedProxyEachClientIsCountedAsItself) {
+  TempDir state;
+  ServerProcess server({"--state", state.path().string(), "--game", GameBinary().string(), "--trusted-proxy",
+                        "127.0.7.0/30,127.0.8.1", "--trusted-proxy", "::1", "--client-connections", "2"});
+  // A body that is no recording costs no verdict but counts all the same.
+  auto send = [&](const std::string& from, const std::vector<std::string>& forwarded) {
+    std::string request = "POST /api/v1/runs?name=ACE HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const std::string& hops : forwarded) request.append("X-Forwarded-For: ").append(hops).append("\r\n");
+    request.append("Content-Length: 9\r\n\r\nnot a run");
+    return RawRequest(server.port(), request, from).status;
+  };
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(send("127.0.7.1", {"203.0.113.1"}), 422) << i;
+  struct Case {
+    const char* what;
+    const char* from;
+    std::vector<std::string> forwarded;
+    int status;
+  };
+  const Case cases[] = {
+      {"the same client through the proxy", "127.0.7.1", {"203.0.113.1"}, 429},
+      {"the same client through another proxy of the network", "127.0.7.2", {"203.0.113.1"}, 429},
+      {"the same client, a made-up hop before it", "127.0.8.1", {"198.51.100.7, 203.0.113.1"}, 429},
+      {"the same client in the second of two headers", "127.0.7.1", {"203.0.113.3", "203.0.113.1"}, 429},
+      {"another client through the proxy", "127.0.7.1", {"203.0.113.2"}, 422},
+      {"another client claimed before the proxy's hop", "127.0.7.1", {"203.0.113.1, 203.0.113.4"}, 422},
+      {"the proxy with no header: itself", "127.0.7.3", {}, 422},
+  };
+  for (const Case& c : cases) EXPECT_EQ(send(c.from, c.forwarded), c.status) << c.what;
+
+  // From a peer that is not trusted, the header changes nothing.
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(send("127.0.7.9", {"203.0.113." + std::to_string(10 + i)}), 422) << "untrusted " << i;
+  EXPECT_EQ(send("127.0.7.9", {"203.0.113.99"}), 429) << "an untrusted peer's header was believed";
+
+  // The proxy holds more connections than one client may.
+  std::vector<int> held;
+  for (int i = 0; i < 3; ++i) held.push_back(Connect(server.port(), "127.0.8.1"));
+  EXPECT_EQ(RawRequest(server.port(), "GET /api/v1/table HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                       "127.0.8.1")
+                .status,
+            200);
+  for (int fd : held) ::close(fd);
+}
+
 TEST(ServerConnectionTest, PagesOfOtherOriginsMayCallTheInterfaceOnlyWhenAllowed) {
   TempDir state;
   const std::string preflight =

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "server/addresses.h"
 #include "server/names.h"
 #include "server/page.h"
 #include "server/pool.h"
@@ -139,6 +140,54 @@ TEST(RateLimitTest, AnAddressHasItsBurstThenOneSubmissionAPeriod) {
   EXPECT_EQ(ClientOf("2001:db8:1:2:3:4:5:6"), "2001:db8:1:2::/64");
 }
 
+TEST(AddressesTest, TrustedProxiesAndTheClientsTheyName) {
+  for (const char* good : {"10.0.0.5", "10.0.0.0/8", "192.0.2.0/25", "2001:db8::/32", "[::1]", "::ffff:10.0.0.1", "0.0.0.0/0"})
+    EXPECT_TRUE(ParseNetwork(good)) << good;
+  for (const char* bad : {"", "x", "10.0.0.0/33", "10.0.0/8", "10.0.0.1/", "::1/129", "10.0.0.1/-1", "10.0.0.1/ 8",
+                          "10.0.0.1 ", "example.org"})
+    EXPECT_FALSE(ParseNetwork(bad)) << bad;
+
+  Networks trusted;
+  for (const char* network : {"10.0.0.0/8", "192.0.2.7", "192.0.2.128/25", "2001:db8:1::/48"})
+    trusted.Add(*ParseNetwork(network));
+  struct Case {
+    const char* address;
+    bool in;
+  };
+  const Case cases[] = {
+      {"10.1.2.3", true},         {"11.0.0.1", false},          {"::ffff:10.9.9.9", true},
+      {"192.0.2.7", true},        {"192.0.2.8", false},         {"192.0.2.200", true},
+      {"192.0.2.127", false},     {"2001:db8:1:ffff::1", true}, {"2001:db8:2::1", false},
+      {"junk", false},            {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trusted.Contains(c.address), c.in) << c.address;
+  EXPECT_FALSE(Networks().Contains("10.0.0.1"));
+
+  struct Forwarded {
+    const char* peer;
+    std::vector<std::string> headers;
+    const char* client;
+  };
+  const Forwarded forwarded[] = {
+      {"10.0.0.1", {"203.0.113.9"}, "203.0.113.9"},
+      {"10.0.0.1", {"1.2.3.4, 203.0.113.9"}, "203.0.113.9"},
+      {"10.0.0.1", {"1.2.3.4", "203.0.113.9"}, "203.0.113.9"},
+      {"10.0.0.1", {"203.0.113.9,\t203.0.113.10 "}, "203.0.113.10"},
+      {"10.0.0.1", {"2001:DB8::1"}, "2001:db8::1"},
+      {"10.0.0.1", {"[2001:db8::1]"}, "2001:db8::1"},
+      {"10.0.0.1", {"::ffff:203.0.113.9"}, "203.0.113.9"},
+      {"::ffff:10.0.0.1", {"203.0.113.9"}, "203.0.113.9"},
+      {"10.0.0.1", {"203.0.113.9, unknown"}, "10.0.0.1"},
+      {"10.0.0.1", {"203.0.113.9,"}, "10.0.0.1"},
+      {"10.0.0.1", {}, "10.0.0.1"},
+      {"11.0.0.1", {"203.0.113.9"}, "11.0.0.1"},
+  };
+  for (const Forwarded& f : forwarded)
+    EXPECT_EQ(ForwardedClient(f.peer, f.headers, trusted), f.client) << f.peer << " " << f.headers.size();
+  EXPECT_EQ(NormalAddress("2001:0DB8:0000::0001"), "2001:db8::1");
+  EXPECT_EQ(NormalAddress("1.2.3"), std::nullopt);
+}
+
 TEST(VerdictPlacesTest, AFullQueueIsRefusedAtOnceAndAFreedPlaceTakesTheNextInLine) {
   VerdictPlaces places(1, 1);
   std::optional<VerdictPlaces::Place> first = places.Enter();
@@ -161,8 +210,18 @@ TEST(ServerOptionsTest, TheCommandLineAndItsDefaults) {
   ServerOptions options;
   std::string error;
   const char* serve[] = {"orvantis-server", "--listen", "[::1]:0", "--state", "/s", "--database",
-                         "postgresql://h/db", "--site", "/site", "--game", "/g", "--allow-origin", "https://o"};
-  ASSERT_TRUE(ParseServerOptions(13, serve, options, error)) << error;
+                         "postgresql://h/db", "--site", "/site", "--game", "/g", "--allow-origin", "https://o",
+                         "--connections", "200", "--client-connections", "4"};
+  ASSERT_TRUE(ParseServerOptions(17, serve, options, error)) << error;
+  EXPECT_EQ(options.connections, 200);
+  EXPECT_EQ(options.client_connections, 4);
+
+  ServerOptions proxied;
+  const char* proxies[] = {"orvantis-server", "--trusted-proxy", "10.0.0.0/24,192.0.2.1", "--trusted-proxy", "::1"};
+  ASSERT_TRUE(ParseServerOptions(5, proxies, proxied, error)) << error;
+  for (const char* address : {"10.0.0.200", "192.0.2.1", "::1"})
+    EXPECT_TRUE(proxied.trusted_proxies.Contains(address)) << address;
+  EXPECT_FALSE(proxied.trusted_proxies.Contains("10.0.1.1"));
   EXPECT_EQ(options.host, "::1");
   EXPECT_EQ(options.port, 0);
   EXPECT_EQ(options.state, "/s");
@@ -183,6 +242,11 @@ TEST(ServerOptionsTest, TheCommandLineAndItsDefaults) {
            {"orvantis-server", "remove"},
            {"orvantis-server", "remove", "x"},
            {"orvantis-server", "remove", "1", "--site", "/s"},
+           {"orvantis-server", "--connections", "0"},
+           {"orvantis-server", "--client-connections", "many"},
+           {"orvantis-server", "--trusted-proxy", "10.0.0.1,"},
+           {"orvantis-server", "--trusted-proxy", "proxy.example"},
+           {"orvantis-server", "remove", "1", "--trusted-proxy", "10.0.0.1"},
            {"orvantis-server", "--admin"}}) {
     ServerOptions o;
     EXPECT_FALSE(ParseServerOptions(static_cast<int>(bad.size()), bad.data(), o, error)) << bad.back();

@@ -46,12 +46,10 @@ struct RawAnswer {
   bool closed = false;  // the server closed the connection
 };
 
-// Sends `bytes` on a connection of its own from `source` (any address of
-// the loopback, so that a test can be many clients) and reads the answer
-// until the server closes or `timeout` passes.
-inline RawAnswer RawRequest(int port, const std::string& bytes, const std::string& source = "127.0.0.1",
-                            std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-  RawAnswer answer;
+// A connection of its own to the server on `port` from `source` (any
+// address of the loopback, so that a test can be many clients); -1 when
+// it cannot be made.
+inline int Connect(int port, const std::string& source = "127.0.0.1") {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in from{}, to{};
   from.sin_family = to.sin_family = AF_INET;
@@ -61,14 +59,37 @@ inline RawAnswer RawRequest(int port, const std::string& bytes, const std::strin
   if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
       ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
     ::close(fd);
-    return answer;
+    return -1;
   }
+  return fd;
+}
+
+// The answer in what a connection gave: none (status 0) when it holds no
+// whole head.
+inline RawAnswer AnswerIn(const std::string& all, bool closed) {
+  RawAnswer answer;
+  answer.closed = closed;
+  const size_t end = all.find("\r\n\r\n");
+  if (all.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return answer;
+  answer.status = std::stoi(all.substr(9, 3));
+  answer.head = all.substr(0, end);
+  answer.body = all.substr(end + 4);
+  return answer;
+}
+
+// Sends `bytes` on a connection of its own from `source` and reads the
+// answer until the server closes or `timeout` passes.
+inline RawAnswer RawRequest(int port, const std::string& bytes, const std::string& source = "127.0.0.1",
+                            std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  const int fd = Connect(port, source);
+  if (fd < 0) return RawAnswer();
   for (size_t sent = 0; sent < bytes.size();) {
     const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;  // the server may answer and close before all is sent
     sent += static_cast<size_t>(n);
   }
   std::string all;
+  bool closed = false;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -77,18 +98,13 @@ inline RawAnswer RawRequest(int port, const std::string& bytes, const std::strin
     char buffer[65536];
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
-      answer.closed = true;
+      closed = true;
       break;
     }
     all.append(buffer, static_cast<size_t>(n));
   }
   ::close(fd);
-  const size_t end = all.find("\r\n\r\n");
-  if (all.rfind("HTTP/1.1 ", 0) != 0 || end == std::string::npos) return answer;
-  answer.status = std::stoi(all.substr(9, 3));
-  answer.head = all.substr(0, end);
-  answer.body = all.substr(end + 4);
-  return answer;
+  return AnswerIn(all, closed);
 }
 
 // A POST of `body` to `target`, the connection closed after the answer.
