@@ -1,8 +1,15 @@
-// The listing of the kept runs: each run read and judged, then a line each.
+// The listing of the kept runs: each run read and judged, the runs on as
+// many threads as there are cores, then a line each.
 
 #include "app/run_list.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "app/kept_runs.h"
 #include "platform/core/errors.h"
@@ -36,21 +43,58 @@ std::string WorthOf(const Verdict& verdict) {
   return worth.append(" (").append(std::to_string(games)).append(games == 1 ? " game)" : " games)");
 }
 
+// A kept run read and judged; NoVerdict passes to the caller. Each verdict
+// replays the run on a machine of its own and shares nothing with another.
+JudgedRun JudgeKeptRun(const std::string& runs_folder, const std::string& name, const std::string& data_folder) {
+  JudgedRun run{name, {}};
+  try {
+    const std::string bytes = FileStore().ReadWhole(runs_folder + "/" + name, kRecordingLimit + 1);
+    run.verdict = JudgeRun(bytes, data_folder);
+  } catch (const RuntimeError&) {
+    run.verdict.refused = "it cannot be read";
+  }
+  return run;
+}
+
+// The cores this process may run on.
+size_t Cores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(CPU_COUNT(&cores), 1);
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
 }  // namespace
 
 std::vector<JudgedRun> JudgeKeptRuns(const std::string& runs_folder, const std::string& data_folder) {
-  std::vector<JudgedRun> runs;
-  for (const std::string& name : ListKeptRuns(runs_folder)) {
-    JudgedRun run{name, {}};
-    std::string bytes;
-    try {
-      bytes = FileStore().ReadWhole(runs_folder + "/" + name, kRecordingLimit + 1);
-      run.verdict = JudgeRun(bytes, data_folder);
-    } catch (const RuntimeError&) {
-      run.verdict.refused = "it cannot be read";
+  const std::vector<std::string> names = ListKeptRuns(runs_folder);
+  std::vector<JudgedRun> runs(names.size());
+  std::vector<std::exception_ptr> failures(names.size());
+  // The runs are taken in their order, so that when one fails (NoVerdict)
+  // every run before it has been taken: the failure passed on is the first
+  // in their order, as when they were judged one after another.
+  std::atomic<size_t> next = 0;
+  std::atomic<bool> failed = false;
+  const auto judge = [&] {
+    for (size_t i; !failed && (i = next++) < names.size();) {
+      try {
+        runs[i] = JudgeKeptRun(runs_folder, names[i], data_folder);
+      } catch (...) {
+        failures[i] = std::current_exception();
+        failed = true;
+      }
     }
-    runs.push_back(std::move(run));
+  };
+  {
+    std::vector<std::jthread> helpers;
+    try {
+      for (size_t n = 1; n < std::min(Cores(), names.size()); ++n) helpers.emplace_back(judge);
+    } catch (const std::system_error&) {
+      // No more threads to be had: those there are do the work.
+    }
+    judge();
   }
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
   return runs;
 }
 

@@ -17,7 +17,8 @@ struct JudgedRun {
 };
 
 // The kept runs in `runs_folder`, newest first, each judged with the data
-// in `data_folder`. Throws NoVerdict as JudgeRun does.
+// in `data_folder`, as many at once as there are cores. Throws NoVerdict as
+// JudgeRun does (the first run's in their order that throws it).
 std::vector<JudgedRun> JudgeKeptRuns(const std::string& runs_folder, const std::string& data_folder);
 
 // The listing, a line each:

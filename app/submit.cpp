@@ -118,6 +118,10 @@ SubmitOutcome SubmitRun(const Submission& submission) {
     outcome.err = submission.file + ": cannot be read (it is missing or no regular file)";
     return outcome;
   }
+  if (const std::string unavailable = HttpUnavailable(); !unavailable.empty()) {
+    outcome.err = "the run was not sent: " + unavailable;
+    return outcome;
+  }
   request.method = "POST";
   request.url = RunsAddress(submission);
   request.connect_seconds = submission.connect_seconds;

@@ -11,7 +11,7 @@ namespace orv {
 
 // The exit statuses of --submit.
 inline constexpr int kSubmitTaken = 0;      // the run is in the world hall of fame (now, or sent before)
-inline constexpr int kSubmitNotSent = 1;    // no server is known, or the file cannot be read
+inline constexpr int kSubmitNotSent = 1;    // no server is known, the file cannot be read, or libcurl cannot be loaded
 inline constexpr int kSubmitRefused = 3;    // the server refused the run or its name
 inline constexpr int kSubmitNoAnswer = 4;   // no answer: the server is down, slow or no world hall of fame
 inline constexpr int kSubmitBusy = 5;       // the server cannot take it now; try again later

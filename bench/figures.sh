@@ -26,6 +26,9 @@
 #   - the verdicts of a recorded five-minute game per second of processor
 #     time, as the world hall of fame's server asks for them, each an
 #     `orvantis --verdict` process of its own (build/bench/verdict_bench);
+#   - the time `orvantis --runs` takes to list 50 kept runs of a
+#     five-minute game, each judged by its replay, on every core
+#     (build/bench/run_list_bench);
 #   - the peak memory (maximum resident set) in the window, of a headless
 #     run and of the headless replay;
 #   - the world hall of fame's server on the loopback: the table read by 64
@@ -146,6 +149,18 @@ else
 fi
 echo
 
+echo "== Listing the kept runs (orvantis --runs) =="
+runs_listing=""
+if [ -x "$build/bench/run_list_bench" ]; then
+  # Its line "runs_listing_seconds=N" gives the figure.
+  "$build/bench/run_list_bench" >"$work/run_list"
+  grep -v '^runs_listing_seconds=' "$work/run_list" | sed 's/^/  /'
+  runs_listing=$(sed -n 's/^runs_listing_seconds=//p' "$work/run_list")
+else
+  echo "  not measured: $build/bench/run_list_bench is missing"
+fi
+echo
+
 echo "== The browser build in headless chromium (bench/web_figures.py) =="
 web_first_frame="" web_menu="" web_playing=""
 python=$(command -v /usr/bin/python3 || command -v python3)
@@ -226,6 +241,7 @@ row "  a kept run's size, a minute of play" "${record_kb_per_minute:-?} kB" "at 
 row "  in a window, a minute of an arrow held" "${kept_kb_per_minute:-?} kB" "at most 60 kB" \
   "$(verdict "$kept_kb_per_minute" 60 at_most)"
 row "verdicts of a five-minute game, one core" "${verdict_rate:-?} a second" "at least 20 a second" "$(verdict "$verdict_rate" 20 at_least)"
+row "orvantis --runs, 50 five-minute runs" "${runs_listing:-?} s ($(nproc) cores)" "at most 1 s" "$(verdict "$runs_listing" 1 at_most)"
 row "peak memory, in the window" "$peak_mib MiB" "under 64 MiB" "$(verdict "$peak_mib" 64 below)"
 row "peak memory, headless run" "$headless_mib MiB" "under 64 MiB" "$(verdict "$headless_mib" 64 below)"
 row "peak memory, headless replay" "${replay_mib:-?} MiB" "under 64 MiB" "$(verdict "$replay_mib" 64 below)"

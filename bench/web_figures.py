@@ -45,6 +45,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 import devtools  # noqa: E402
+import null_sink  # noqa: E402
 
 LOADS = 5
 PRESSES = 20
@@ -92,6 +93,16 @@ def to_the_menu(page, opened):
     time.sleep(max(0, 4 - (time.monotonic() - opened)))
     page.press("Space", " ")  # skips the intro
     wait_for_key_wait(page)
+
+
+def open_to_the_menu(browser, site_url):
+    """A page of the game, opened in `browser` and taken to the menu."""
+    page = browser.page()
+    page.navigate(site_url)
+    opened = time.monotonic()
+    page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
+    to_the_menu(page, opened)
+    return page
 
 
 def ms(values):
@@ -175,12 +186,8 @@ def shares(tabs, seconds):
 def main_thread_figures(site_url, floor_url, sample, figures):
     game, floor = devtools.Browser(), devtools.Browser()
     try:
-        page = game.page()
+        page = open_to_the_menu(game, site_url)
         page.call("Performance.enable", timeDomain="timeTicks")
-        page.navigate(site_url)
-        opened = time.monotonic()
-        page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
-        to_the_menu(page, opened)
         time.sleep(1)
         menu = shares([(game, page)], sample)[0]
         print("menu waiting for a key: %.2f %% of one core (the tab's main thread, %g s; it ran"
@@ -215,26 +222,6 @@ def main_thread_figures(site_url, floor_url, sample, figures):
 
 
 # ---- The sound ----
-
-class NullSink:
-    """PulseAudio with a null sink of its own (bench/null_sink.sh)."""
-
-    def __init__(self, folder):
-        done = subprocess.run(
-            ["bash", "-c", 'source "$1/null_sink.sh" && orv_start_null_sink "$2" >&2 && '
-             'echo "$null_sink_pid"', "_", HERE, folder], capture_output=True, text=True)
-        if done.returncode != 0:
-            raise RuntimeError(done.stderr.strip() or "the null sink did not start")
-        self.pid = int(done.stdout.split()[-1])
-        os.environ["PULSE_SERVER"] = "unix:%s/native" % folder
-        os.environ["PULSE_COOKIE"] = "%s/home/cookie" % folder
-
-    def close(self):
-        try:
-            os.kill(self.pid, 15)
-        except ProcessLookupError:
-            pass
-
 
 class Meter:
     """build/bench/sound_latency recording the sink's monitor, told of each press."""
@@ -324,11 +311,7 @@ def key_presses(site_url, build, busy):
     meter = None
     load = Load() if busy else None
     try:
-        page = browser.page()
-        page.navigate(site_url)
-        opened = time.monotonic()
-        page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
-        to_the_menu(page, opened)
+        page = open_to_the_menu(browser, site_url)
         meter = Meter(build)
         spread = random.Random(12345)
         for _ in range(PRESSES):
@@ -385,11 +368,7 @@ def audio_at_rest(site_url, sample):
     audio service and all of chromium take."""
     browser = devtools.Browser(sound=True)
     try:
-        page = browser.page()
-        page.navigate(site_url)
-        opened = time.monotonic()
-        page.wait_for("typeof Orvantis !== 'undefined' && Orvantis.status.frames > 0", 20, "the game")
-        to_the_menu(page, opened)
+        page = open_to_the_menu(browser, site_url)
         page.press("ArrowDown", "ArrowDown")  # a tone, then rest
         page.wait_for("OrvantisSound.state() === 'suspended'", 5, "the audio to stop at rest")
         time.sleep(1)
@@ -411,14 +390,18 @@ def audio_at_rest(site_url, sample):
 
 
 def sound_figures(site_url, build, sample, figures):
-    if not shutil.which("pulseaudio") or not shutil.which("stress-ng"):
-        print("the sound: not measured (no pulseaudio or stress-ng: bench/sound_latency.sh installs them)")
+    if not shutil.which("stress-ng"):
+        print("the sound: not measured (no stress-ng: bench/sound_latency.sh installs it)")
         return
     if not os.access(os.path.join(build, "bench", "sound_latency"), os.X_OK):
         print("the sound: not measured (%s/bench/sound_latency is missing)" % build)
         return
     folder = tempfile.mkdtemp(prefix="orv-web-sound-")
-    sink = NullSink(folder)
+    try:
+        sink = null_sink.NullSink(folder)
+    except null_sink.SinkUnavailable as reason:
+        print("the sound: not measured (%s; bench/sound_latency.sh installs it)" % reason)
+        return
     try:
         for busy in (False, True):
             heard, latency, path = key_presses(site_url, build, busy)

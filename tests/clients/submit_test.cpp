@@ -2,9 +2,9 @@
 // binary, against the real server of the build on a free loopback port,
 // verifying with the real game: a run taken (and the same one sent again),
 // one refused for a changed data file, a name refused, the server down, a
-// server that never answers (the settings file's timeout); each with its
-// words and its exit status; the server of the command line or else of
-// the settings file.
+// server that never answers (the settings file's timeout), no libcurl to
+// send with; each with its words and its exit status; the server of the
+// command line or else of the settings file.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -190,6 +190,32 @@ TEST_F(SubmitTest, WithoutAServerThatAnswersTheRunIsNotSentAndItSaysWhyWhereverT
   EXPECT_EQ(missing.err,
             "orvantis: " + (runs_.path() / "missing.rec").string() + ": cannot be read (it is missing or no regular file)\n");
   EXPECT_EQ(server_->Client()->Get("/api/v1/runs/2")->status, 404);
+}
+
+// The game loads libcurl only to send a run: where it cannot be loaded
+// (here a folder first on the loader's path that holds a libcurl.so.4 that
+// is no library), the game still starts, and --submit says what it needs
+// instead of sending.
+TEST_F(SubmitTest, WithoutLibcurlTheGameStartsAndASubmissionSaysWhatItNeeds) {
+  const std::string file = Keep(RecordScriptedRun(ScriptedRun{}));
+  TempDir libraries;
+  libraries.Write("libcurl.so.4", "no library\n");
+  const std::vector<std::string> no_curl = {"LD_LIBRARY_PATH=" + libraries.path().string()};
+
+  const GameCommand version = RunGameCommand({"--version"}, home_.path(), no_curl);
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_TRUE(version.out.starts_with("orvantis ")) << version.out;
+
+  const GameCommand sent =
+      RunGameCommand({"--submit", file, "--name", "ACE", "--server", address_}, home_.path(), no_curl);
+  EXPECT_EQ(sent.status, kSubmitNotSent);
+  EXPECT_EQ(sent.out, "");
+  const std::string says =
+      "orvantis: the run was not sent: sending runs needs libcurl (package libcurl4), and it cannot be "
+      "loaded here (" + (libraries.path() / "libcurl.so.4").string();
+  EXPECT_TRUE(sent.err.starts_with(says)) << sent.err;
+  EXPECT_TRUE(sent.err.ends_with(")\n") && sent.err.find('\n') == sent.err.size() - 1) << sent.err;
+  EXPECT_EQ(server_->Client()->Get("/api/v1/runs/1")->status, 404);
 }
 
 }  // namespace

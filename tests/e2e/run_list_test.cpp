@@ -1,10 +1,14 @@
 // `orvantis --runs` through the real binary, on a player's folder of kept
 // runs recorded on the headless host: newest first, each with its best
 // score and level and the name typed, or why it does not count; files that
-// are no kept runs are left out. And the best game of a run, by table.
+// are no kept runs are left out; a full folder in its order; none judged
+// with a data file that is not the shipped one. And the best game of a
+// run, by table.
 
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/run_list.h"
@@ -59,6 +63,70 @@ TEST(RunListTest, TheKeptRunsNewestFirstWithTheirBestGamesOrWhyTheyDoNotCount) {
   const GameCommand none = ListRuns(nobody);
   EXPECT_EQ(none.status, 0) << none.err;
   EXPECT_EQ(none.out, "No runs are kept in " + (nobody.path() / ".local/share/orvantis/runs").string() + " yet.\n");
+}
+
+// A full folder of runs whose verdicts take their own times (a quit at
+// once is judged at once, two games take longer): the listing keeps the
+// runs' order, newest first, each with its own verdict.
+TEST(RunListTest, AFullFolderIsListedInTheRunsOrderWhicheverVerdictIsDoneFirst) {
+  TempDir played, home;
+  played.CopyShippedFiles();
+  struct Kind {
+    std::function<void(HeadlessHost&)> script;
+    const char* worth;
+  };
+  const Kind kinds[] = {
+      {ScriptTwoGames, "best 20 at level 1, by Q\"\\ \u00e9 (2 games)"},
+      {ScriptQuitAtOnce, "does not count: the run played no game"},
+      {[](HeadlessHost& host) { ScriptAGameWithAName(host, "Tester"); }, "best 0 at level 1, by Tester (1 game)"},
+  };
+  std::vector<std::string> recordings;
+  for (const Kind& kind : kinds) {
+    played.Write("highscre.dat", BlankHighScores());
+    RecordRunOf(kind.script, played.path(), played.path() / "kind.rec");
+    recordings.push_back(played.Read("kind.rec"));
+  }
+  const fs::path runs = home.path() / ".local/share/orvantis/runs";
+  fs::create_directories(runs);
+  // Minute i holds the kind i % 3 (so that each quick verdict comes between
+  // slow ones); the listing goes from the last minute back.
+  constexpr int kRuns = 36;
+  std::string expected = "The runs kept in " + runs.string() + ", newest first:\n";
+  for (int i = kRuns - 1; i >= 0; --i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "2026-12-25-%02d%02d.rec", 12 + i / 60, i % 60);
+    home.Write(".local/share/orvantis/runs/" + std::string(name), recordings[i % 3]);
+    expected.append("  ").append(name).append("  ").append(kinds[i % 3].worth).append("\n");
+  }
+  expected.append("Send one to the world hall of fame with: orvantis --submit " + runs.string() +
+                  "/NAME.rec --name YOUR-NAME\n");
+
+  const GameCommand list = ListRuns(home);
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(list.err, "");
+  EXPECT_EQ(list.out, expected);
+}
+
+// Runs are judged only with the data files this build ships: with a data
+// folder that holds another, no run is listed, and the game says which file.
+TEST(RunListTest, NoRunIsJudgedWithADataFileOtherThanTheShippedOne) {
+  TempDir played, home, data;
+  played.CopyShippedFiles();
+  played.Write("highscre.dat", BlankHighScores());
+  const fs::path runs = home.path() / ".local/share/orvantis/runs";
+  fs::create_directories(runs);
+  RecordRunOf(ScriptQuitAtOnce, played.path(), runs / "2026-12-25-1432.rec");
+  RecordRunOf(ScriptQuitAtOnce, played.path(), runs / "2026-12-25-1433.rec");
+  data.CopyShippedFiles();
+  std::string picture = data.Read("tamvelin.gra");
+  picture[picture.size() / 2] ^= 1;
+  data.Write("tamvelin.gra", picture);
+
+  const GameCommand list = RunGameCommand({"--runs", "--data", data.path().string()}, home.path());
+  EXPECT_EQ(list.status, 1);
+  EXPECT_EQ(list.out, "");
+  EXPECT_EQ(list.err, "orvantis: the runs cannot be judged: the data folder " + data.path().string() +
+                          " does not hold the tamvelin.gra that this build ships\n");
 }
 
 TEST(RunListTest, TheBestGameIsTheHighestScoreTheFirstOfEqualOnes) {

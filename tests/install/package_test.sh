@@ -2,7 +2,8 @@
 # The Debian package of a build, made as scripts/package.sh makes it
 # (cpack -G DEB), into a temporary folder: its name, the files it holds
 # (those of the install rules, the game in /usr/games, the data as the
-# build ships it), its dependencies worked out from the binary, its
+# build ships it), its dependencies worked out from the binary (and
+# libcurl4, which the game loads itself; the binary must not link it), its
 # maintainer and changelog, lintian's verdict (no error, and every other
 # tag explained in the README), and the files for the desktop checked by
 # their own tools where those are installed (desktop-file-validate,
@@ -41,9 +42,10 @@ deb="$work/out/orvantis_${version}_amd64.deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/listed.txt"
 diff -u "$work/expected.txt" "$work/listed.txt" >&2 || fail "the package's files (above: - missing, + extra)"
 
-# The libraries the binary links, as dependencies.
+# The libraries the binary links, as dependencies; and libcurl4, which the
+# game loads itself to send a run, so that the binary does not name it.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libsdl2 libpng libstdc++ libc6; do
+for library in libsdl2 libpng libpulse0 libstdc++ libc6 libcurl4; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section $(dpkg-deb -f "$deb" Section)"
@@ -66,6 +68,9 @@ fi
 # The data as the build ships it, never the game's folder.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+needed="$(objdump -p "$root/usr/games/orvantis" | awk '$1 == "NEEDED" {print $2}')"
+[[ "$needed" == *libSDL2* ]] || fail "the packaged game's libraries cannot be read: $needed"
+[[ "$needed" != *libcurl* ]] || fail "the game links libcurl, which it should load only to send a run"
 while read -r name; do
   cmp -s "$build/data/$name" "$root/usr/share/orvantis/$name" || fail "$name is not the shipped one"
 done <"$build/data-files.txt"

@@ -20,8 +20,10 @@ struct GameCommand {
 };
 
 // Runs the game with `arguments` for the user whose home is `home` (with
-// XDG_DATA_HOME and XDG_CONFIG_HOME unset, so that the home gives both).
-inline GameCommand RunGameCommand(const std::vector<std::string>& arguments, const std::filesystem::path& home) {
+// XDG_DATA_HOME and XDG_CONFIG_HOME unset, so that the home gives both),
+// and the variables `environment` ("NAME=value") besides.
+inline GameCommand RunGameCommand(const std::vector<std::string>& arguments, const std::filesystem::path& home,
+                                  const std::vector<std::string>& environment = {}) {
   const std::filesystem::path empty = home / "empty", err = home / "stderr.txt";
   std::filesystem::create_directories(empty);
   auto quoted = [](const std::string& text) {
@@ -30,7 +32,12 @@ inline GameCommand RunGameCommand(const std::vector<std::string>& arguments, con
     return out.append("'");
   };
   std::string command = "cd " + quoted(empty.string()) + " && HOME=" + quoted(home.string()) +
-                        " XDG_DATA_HOME= XDG_CONFIG_HOME= " + quoted(ORV_GAME_DIR "/orvantis");
+                        " XDG_DATA_HOME= XDG_CONFIG_HOME= ";
+  for (const std::string& variable : environment) {
+    const size_t equals = variable.find('=');
+    command.append(variable, 0, equals + 1).append(quoted(variable.substr(equals + 1))).append(" ");
+  }
+  command.append(quoted(ORV_GAME_DIR "/orvantis"));
   for (const std::string& a : arguments) command.append(" ").append(quoted(a));
   command.append(" 2>").append(quoted(err.string()));
   GameCommand run;

@@ -56,6 +56,10 @@ Each CHECK runs in a browser of its own with a fresh profile:
              goes; Play again runs the program again in the same page, its
              sound going without another tap. With ORV_WEB_SCREENSHOTS set
              to a folder, both layouts are saved there
+  sound_server  the same through a real sound server (PulseAudio with a null
+             sink of the check's own, recorded from its monitor): each of
+             three tones of the menu is heard, the audio stopping at rest
+             between them; skipped without pulseaudio
   sound_keys F8 mutes (the tone is rendered, nothing is heard), the page's
              button unmutes, F9 and F10 set the volume; the volume and mute
              are remembered at the next visit; a hidden tab is silent
@@ -102,6 +106,10 @@ def read_file_js(path):
     return ("(() => { try { const b = FS.readFile(%r); let s = '';"
             " for (const x of b) s += String.fromCharCode(x); return btoa(s); }"
             " catch (e) { return null; } })()" % path)
+
+
+class Skipped(Exception):
+    """A check that cannot run here, and why."""
 
 
 class PageRun:
@@ -664,6 +672,44 @@ def sound_keys(browser, url):
     menu_tone(run, heard=True)
 
 
+def sound_reaches_the_sound_server(url):
+    """Through a real sound server: each of the menu's tones is heard in
+    its null sink, though the audio stops at rest between them."""
+    import null_sink
+    folder = tempfile.mkdtemp(prefix="orv-web-sink-")
+    try:
+        try:
+            sink = null_sink.NullSink(folder)
+        except null_sink.SinkUnavailable as reason:
+            raise Skipped(str(reason))
+        browser = devtools.Browser(sound=True)
+        try:
+            run = PageRun(browser.page(), url)
+            run.open()
+            to_the_menu(run)
+            at_rest(run, "before the tones")
+            time.sleep(0.3)
+            sink.record()
+            time.sleep(0.3)
+            for _ in range(3):
+                menu_tone_pressed(run)
+            time.sleep(0.5)
+            heard = null_sink.sounds(sink.stop())
+            check(heard == 3, "the sound server played %d of the 3 tones" % heard)
+            check(sound_status(run.page, "rests") >= 3, "the audio did not stop between the tones")
+        finally:
+            browser.close()
+            sink.close()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def menu_tone_pressed(run):
+    at_rest(run, "before the tone")
+    run.press("ArrowDown", "ArrowDown", "the menu")
+    time.sleep(0.3)
+
+
 def sound_without_worklets(page, url):
     page.call("Page.addScriptToEvaluateOnNewDocument",
               source="delete BaseAudioContext.prototype.audioWorklet; delete window.AudioWorkletNode;")
@@ -940,6 +986,7 @@ CHECKS = {
                                                                           "worklet-shared"),
     "sound_script": lambda b, url, native, data: sound_without_worklets(b.page(), url),
     "sound_keys": lambda b, url, native, data: sound_keys(b, url),
+    "sound_server": lambda b, url, native, data: sound_reaches_the_sound_server(url),
     "pad": lambda b, url, native, data: pad_plays_and_replays(b, url, native, data),
     "manifest": lambda b, url, native, data: manifest_is_complete(b.page(), url),
     "phone": lambda b, url, native, data: phone(b.page(), url),
@@ -979,6 +1026,9 @@ def main():
             SITE_COPY_CHECKS[name](browser, server, site)
         else:
             CHECKS[name](browser, server.url, native, data)
+    except Skipped as reason:
+        print("SKIPPED: %s" % reason)
+        return SKIPPED
     finally:
         browser.close()
         server.close()
