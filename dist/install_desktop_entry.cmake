@@ -1,7 +1,7 @@
 # Run at install time (install(CODE) in dist/CMakeLists.txt): installs the
 # desktop entry with the absolute path of the installed executable as its
-# Exec=, quoted as the desktop entry specification has it where the path
-# holds a blank or a character the specification reserves.
+# Exec=, quoted as the desktop entry standard has it where the path
+# holds a blank or a character the standard reserves.
 #
 #   ORV_DESKTOP_ENTRY    the entry as the sources hold it
 #   ORV_INSTALLED_ENTRY  the folder where the entry to install is made first

@@ -155,13 +155,13 @@ class PulseSpeaker final : public SdlAudio {
   }
 
   bool OpenStream() {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_FLOAT32NE;
-    spec.rate = kSampleRate;
-    spec.channels = 1;
+    pa_sample_spec sample_format{};
+    sample_format.format = PA_SAMPLE_FLOAT32NE;
+    sample_format.rate = kSampleRate;
+    sample_format.channels = 1;
     pa_proplist* properties = pa_proplist_new();
     pa_proplist_sets(properties, PA_PROP_MEDIA_ROLE, "game");
-    stream_ = pa_stream_new_with_proplist(context_, "PC speaker", &spec, nullptr, properties);
+    stream_ = pa_stream_new_with_proplist(context_, "PC speaker", &sample_format, nullptr, properties);
     pa_proplist_free(properties);
     if (!stream_) return false;
     pa_stream_set_state_callback(stream_, &PulseSpeaker::StreamSignal, this);
