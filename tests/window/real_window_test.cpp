@@ -424,13 +424,18 @@ TEST_F(RealWindowTest, EveryRunInTheWindowIsKeptAlsoOneKilledInAGame) {
             std::string::npos)
       << ReadWholeFile(replaying.err);
 
-  for (const std::vector<std::string>& command_line :
-       {std::vector<std::string>{"--record", (scratch.path() / "asked.rec").string()},
-        std::vector<std::string>{"--replay", whole.string()}}) {
-    WindowedGame game(*x_, dir, command_line);
+  {
+    WindowedGame game(*x_, dir, {"--record", (scratch.path() / "asked.rec").string()});
     ASSERT_TRUE(game.Open()) << "no window appeared\n" << game.Err();
     game.process().Signal(SIGTERM);
     EXPECT_EQ(game.process().WaitExit(Seconds(20)), 0);
+  }
+  {
+    // The whole run was closed a moment after its window opened, and its
+    // replay closes itself at that moment: a signal of the test's would
+    // race the replay's own end.
+    WindowedGame game(*x_, dir, {"--replay", whole.string()});
+    EXPECT_EQ(game.process().WaitExit(Seconds(30)), 0) << game.Err();
   }
   EXPECT_EQ(KeptRuns(dir).size(), 2u);
 }
