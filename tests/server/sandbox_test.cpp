@@ -113,8 +113,7 @@ TEST_F(SandboxTest, TheExitStatusAndOutputOrTheSignalComeBack) {
 
   const SandboxResult crashed = Run({"crash"});
   EXPECT_EQ(crashed.end, End::Signalled);
-  // Under the sanitizers their handler takes the fault and aborts.
-  EXPECT_TRUE(crashed.status == SIGSEGV || crashed.status == SIGABRT) << crashed.status;
+  EXPECT_EQ(crashed.status, SIGSEGV);
 
   const SandboxResult missing =
       RunSandboxed("/nonexistent/orvantis", {}, {}, scratch_.path() / "verdicts", Quick());

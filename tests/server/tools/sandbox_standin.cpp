@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
     std::cout << (argc > 3 ? argv[3] : "") << std::flush;
     return std::atoi(argv[2]);
   } else if (what == "crash") {
+    // Killed by the fault's signal itself: a build under the sanitizers
+    // has its own handler for it, which would report and abort instead.
+    ::signal(SIGSEGV, SIG_DFL);
     ::raise(SIGSEGV);
   }
   return 99;
