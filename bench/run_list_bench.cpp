@@ -10,11 +10,8 @@
 //
 //   build/bench/run_list_bench [runs [listings]]      (default 50 runs, 5 listings)
 
-#include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,15 +20,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/aiming_player.h"
+#include "bench/processes.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
-
-extern char** environ;
 
 namespace orv {
 namespace {
@@ -39,13 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Nanos kGameLength = 300 * kSecond;
-
-double ChildrenProcessorSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_CHILDREN, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 // The cores this process and the game it starts may run on.
 int Cores() {
@@ -60,41 +48,17 @@ double Load() {
   return load;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // `orvantis --runs --data DATA` for the player whose home is `home`, its
 // standard output into `out`; its exit status.
 int ListRuns(const fs::path& home, const fs::path& data, const fs::path& out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> arguments = {ORV_GAME_BINARY, "--runs", "--data", data.string()};
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
   // The player's folder from the home alone, whatever this process had.
   std::vector<std::string> variables = {"HOME=" + home.string()};
-  for (char** v = environ; *v; ++v) {
-    const std::string variable = *v;
+  for (const std::string& variable : OwnEnvironment()) {
     if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_DATA_HOME=") &&
         !variable.starts_with("XDG_CONFIG_HOME="))
       variables.push_back(variable);
   }
-  std::vector<char*> envp;
-  for (std::string& v : variables) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunToFile({ORV_GAME_BINARY, "--runs", "--data", data.string()}, out.string(), variables);
 }
 
 }  // namespace
@@ -127,7 +91,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> seconds;
   std::string first;
-  const double processor_start = ChildrenProcessorSeconds();
+  const double processor_start = ProcessorSeconds(RUSAGE_CHILDREN);
   for (int i = 0; i < listings; ++i) {
     const auto start = std::chrono::steady_clock::now();
     const int status = ListRuns(home, data, dir / "listing.txt");
@@ -142,7 +106,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const double processor = (ChildrenProcessorSeconds() - processor_start) / listings;
+  const double processor = (ProcessorSeconds(RUSAGE_CHILDREN) - processor_start) / listings;
   std::sort(seconds.begin(), seconds.end());
   const double median = seconds[seconds.size() / 2];
   std::printf("kept runs: %d of a five-minute game, recording %zu bytes each\n", runs, recording.size());

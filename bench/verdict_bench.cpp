@@ -11,10 +11,7 @@
 //
 //   build/bench/verdict_bench [verdicts]      (default 40 of each kind)
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,16 +19,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "app/verdict.h"
 #include "bench/aiming_player.h"
+#include "bench/processes.h"
 #include "tests/support/high_scores.h"
 #include "tests/support/shipped_files.h"
-
-extern char** environ;
 
 namespace orv {
 namespace {
@@ -40,38 +34,11 @@ namespace fs = std::filesystem;
 
 constexpr Nanos kGameLength = 300 * kSecond;
 
-double ProcessorSeconds(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // Runs the game's verdict on `recording` as a process of its own, its
 // standard output into `out`; its exit status.
 int VerdictProcess(const std::string& recording, const std::string& data, const std::string& out) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<std::string> arguments = {ORV_GAME_BINARY, "--replay", recording, "--headless",
-                                        "--verdict", "--data", data};
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunToFile({ORV_GAME_BINARY, "--replay", recording, "--headless", "--verdict", "--data", data}, out,
+                   OwnEnvironment());
 }
 
 }  // namespace
