@@ -34,7 +34,19 @@ ORV_PACKAGE_PACKAGES=(file dpkg-dev lintian)
 # core. Only the measuring scripts install these (orv_install_packages
 # "${ORV_BENCH_PACKAGES[@]}"), so that ./play never puts a second sound
 # server on a desktop that runs another.
-ORV_BENCH_PACKAGES=(pulseaudio pulseaudio-utils stress-ng)
+ORV_SOUND_SERVER_PACKAGES=(pulseaudio pulseaudio-utils)
+ORV_BENCH_PACKAGES=("${ORV_SOUND_SERVER_PACKAGES[@]}" stress-ng)
+
+# The sound tests (the window's stream, the page's sound through a sink)
+# start a PulseAudio of their own. ./check installs it only where no other
+# sound server answers PulseAudio's clients: PipeWire's would be replaced.
+orv_install_sound_server_packages() {
+  if dpkg-query -W -f='${Status}' pipewire-pulse 2>/dev/null | grep -q 'install ok installed'; then
+    echo "check: PipeWire serves PulseAudio's clients here, so no PulseAudio is installed; the tests that need one say they are skipped" >&2
+    return 0
+  fi
+  orv_install_packages "${ORV_SOUND_SERVER_PACKAGES[@]}"
+}
 
 # What the packages are, for a system without apt-get.
 orv_say_what_is_needed() {
