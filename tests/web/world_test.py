@@ -13,6 +13,12 @@ events, against the real server of the build on a free loopback port
            watch link plays it in the canvas, its pace set by the buttons,
            to the screen the page showed when it was sent, and then tells
            where it stands
+  silent   with ?server=URL of a server that takes the connection and never
+           answers, the game starts and reaches its menu while the page
+           still waits for the answer, recording from its first frame; once
+           the page gives up it says no error, offers nothing and keeps no
+           recording. A game that ended before the server answered is
+           offered once it does
   none     served without a server (at the root of a plain web server),
            the page offers nothing of the world hall of fame and says no
            error; with ?server=URL of a server that allows no other
@@ -26,9 +32,11 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -77,6 +85,81 @@ class WorldServer:
     def close(self):
         self.process.terminate()
         self.process.wait(20)
+
+
+class SilentServer:
+    """A server on a free loopback port that takes every connection and
+    reads what comes, but answers nothing until `answer` is called. `asked`
+    is set once a request came, `dropped` once the page closed a
+    connection it had asked on."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.url = "http://127.0.0.1:%d/" % self.listener.getsockname()[1]
+        self.asked = threading.Event()
+        self.dropped = threading.Event()
+        self.connections = []
+        self.lock = threading.Lock()
+        self.held = []      # the connections asked on and not answered
+        self.body = None    # once answering: what every request is answered
+        threading.Thread(target=self.take, daemon=True).start()
+
+    def reply(self, connection):
+        head = ("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                "Access-Control-Allow-Origin: *\r\nCache-Control: no-store\r\n"
+                "Content-Length: %d\r\nConnection: close\r\n\r\n" % len(self.body))
+        try:
+            connection.sendall(head.encode() + self.body)
+            connection.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+
+    def answer(self, body):
+        """From now on every request, held or new, is answered `body`."""
+        with self.lock:
+            self.body = body.encode()
+            held, self.held = self.held, []
+        for connection in held:
+            self.reply(connection)
+
+    def take(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:  # closed
+                return
+            self.connections.append(connection)
+            threading.Thread(target=self.read, args=(connection,), daemon=True).start()
+
+    def read(self, connection):
+        asked = False
+        try:
+            while True:
+                data = connection.recv(4096)
+                if not data:
+                    break
+                if not asked:
+                    asked = True
+                    self.asked.set()
+                    with self.lock:
+                        if self.body is None:
+                            self.held.append(connection)
+                            continue
+                    self.reply(connection)
+        except OSError:
+            return
+        if asked:
+            with self.lock:
+                if connection in self.held:
+                    self.dropped.set()
+
+    def close(self):
+        for s in [self.listener, *self.connections]:
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            s.close()
 
 
 def console_errors(page):
@@ -244,7 +327,83 @@ def nothing_without_a_server(browser, site, binary, game, work):
         plain.close()
 
 
-CHECKS = {"send", "none"}
+def a_server_that_never_answers(browser, site):
+    plain = devtools.SiteServer(site)
+    try:
+        page = browser.page()
+        run = page_checks.PageRun(page, plain.url)
+        blank_hall_of_fame(run, plain.url)
+        a_silent_server(page, run)
+        a_late_answer(page, run)
+    finally:
+        plain.close()
+
+
+def a_silent_server(page, run):
+    silent = SilentServer()
+    try:
+        run.open("?server=" + silent.url)
+        check(silent.asked.wait(10), "the page did not ask the server")
+        # The game goes on to its menu as without a server, the page still
+        # waiting for the answer.
+        check(not silent.dropped.is_set(),
+              "the game started only after the page gave up on the server")
+        time.sleep(max(0, 4 - (time.monotonic() - run.started)))
+        run.press("Space", " ", "the intro", wait=False)
+        run.wait_for_key_wait("the menu")
+        check(not silent.dropped.is_set(),
+              "the game reached its menu only after the page gave up on the server")
+        check(page.evaluate(WORLD % "server") == "" and not shown(page, "world"),
+              "the page knows a server that did not answer")
+        check(page.evaluate(page_checks.read_file_js("/recording/orvantis.rec")) is not None,
+              "the run is not recorded while the page waits for the server")
+        check(console_errors(page) == [], "the page's errors: %s" % console_errors(page))
+
+        # The page gives up: no server, no recording, no offer, no error.
+        check(silent.dropped.wait(20), "the page never gave up on the server")
+        page.wait_for("%s === null" % page_checks.read_file_js("/recording/orvantis.rec"), 5,
+                      "the recording to go once there is no server")
+        run.press("Enter", "Enter", "the menu")
+        run.press("Space", " ", "the first message")
+        time.sleep(1)
+        run.press("Escape", "Escape", "the game", wait=False)
+        run.type_name("Nobody")
+        run.press("Enter", "Enter", "the name")
+        run.wait_for_key_wait("the menu after the game")
+        time.sleep(0.5)
+        check(not page.evaluate(WORLD % "offered") and not shown(page, "world"),
+              "the page offers to send a run to a server that never answered")
+        check(not shown(page, "world-table"), "a link to a world table that never answered")
+        check(page.evaluate("document.getElementById('notice').textContent") == "",
+              "the page's notice: %s" % page.evaluate("document.getElementById('notice').textContent"))
+        check(console_errors(page) == [], "the page's errors: %s" % console_errors(page))
+    finally:
+        silent.close()
+
+
+def a_late_answer(page, run):
+    """A server that answers only after a game has ended: the game is
+    offered then, its run recorded from its start."""
+    late = SilentServer()
+    try:
+        run.open("?server=" + late.url)
+        check(late.asked.wait(10), "the page did not ask the server")
+        a_game_with_a_name(run, "Later")
+        check(not late.dropped.is_set(), "the page gave up on the server during the game")
+        check(not page.evaluate(WORLD % "offered"), "an offer before the server answered")
+        late.answer('{"entries": []}')
+        page.wait_for(WORLD % "offered", 10, "the offer once the server answered")
+        check(page.evaluate(WORLD % "server") == late.url, "the late server is not known")
+        check(page.evaluate("document.getElementById('world-name').value") == "Later",
+              "the name field does not hold the name typed into the game")
+        check(page.evaluate(page_checks.read_file_js("/recording/orvantis.rec")) is not None,
+              "the run offered is not recorded")
+        check(console_errors(page) == [], "the page's errors: %s" % console_errors(page))
+    finally:
+        late.close()
+
+
+CHECKS = {"send", "silent", "none"}
 
 
 def main():
@@ -269,6 +428,8 @@ def main():
         if name == "send":
             server = WorldServer(binary, game, site, work)
             send_and_watch(browser, server)
+        elif name == "silent":
+            a_server_that_never_answers(browser, site)
         else:
             nothing_without_a_server(browser, site, binary, game, work)
     finally:

@@ -421,6 +421,8 @@ var Orvantis = (function () {
   return {
     status,
     recordingPath: RECORDING,
+    // The player asked for the run's recording (?record=1), to download.
+    recordsForThePlayer: recording,
     // ---- For the page's other parts (orvantis-world.js) ----
     push,
     fit,

@@ -1,7 +1,9 @@
-// The world hall of fame in the page. The page knows a server when the
-// server serves it (under /play/) or when ?server=URL names one; then
-// every run is recorded, and when a game ends the page offers beside the
-// picture to send the run with a name, and shows the rank and a link to
+// The world hall of fame in the page. The page may have a server when the
+// server serves it (under /play/) or when ?server=URL names one, and asks
+// it while the game starts: the game never waits for the answer. Every
+// run is recorded from its start until the page knows that there is no
+// server; with one, when a game ends the page offers beside the picture
+// to send the run with a name, and shows the rank and a link to
 // the entry, or the server's reason. ?watch=ID fetches that run from the
 // server and plays it back in the canvas with its sound, with buttons for
 // its pace and to restart it, and at its end shows its score and where it
@@ -13,7 +15,9 @@
 var OrvantisWorld = (function () {
   const WATCHED = "/watch/run.rec";
   const RECORDING = "/recording/orvantis.rec";
-  const PROBE_MS = 5000;   // the longest the page waits to learn of a server
+  // The longest the page waits to learn of a server; the game goes on
+  // meanwhile, recorded.
+  const PROBE_MS = 15000;
   const NAME_KEY = "orvantis-world-name";
 
   const $ = (id) => document.getElementById(id);
@@ -21,6 +25,8 @@ var OrvantisWorld = (function () {
   const watchId = /^[0-9]{1,18}$/.test(params.get("watch") || "") ? params.get("watch") : "";
 
   let server = "";        // the server's address, ending in "/"; empty: none known
+  let asking = false;     // the page waits to learn whether there is a server
+  let overUnoffered = false;  // a game ended while the page waited for the server
   let handed = null;      // resolves with the file of the run handed over
   let sentBest = -1;      // the best score sent from this run so far
   let typedName = "";     // the name typed into the game's own hall of fame
@@ -71,22 +77,43 @@ var OrvantisWorld = (function () {
     }
   }
 
-  // Before the program starts: the server, and the run to watch.
-  async function discover() {
-    const base = candidate();
-    if (base && await answersAsOne(base)) {
-      server = base;
-      status.server = base;
-      const table = $("world-table");
-      table.href = base;
-      table.hidden = false;
+  // The server, asked as the program starts. A game that ended before it
+  // answered is offered then; without one the run's recording goes.
+  async function learnTheServer(base) {
+    asking = true;
+    const answered = await answersAsOne(base);
+    asking = false;
+    if (!answered) {
+      overUnoffered = false;
+      if (!Orvantis.recordsForThePlayer) {
+        // The program's recorder goes on writing into the file it opened,
+        // which no name leads to now: no run is kept for a server.
+        try {
+          FS.unlink(RECORDING);
+        } catch (error) { /* not begun yet: it will not be */ }
+      }
+      return;
     }
-    if (watchId) await fetchTheWatchedRun();
+    server = base;
+    status.server = base;
+    const table = $("world-table");
+    table.href = base;
+    table.hidden = false;
+    if (overUnoffered) offer();
   }
 
+  // Before the program starts. Only a run to watch holds the program back
+  // until it is fetched.
   function prepare() {
+    const base = candidate();
+    if (!base) {
+      if (watchId) fetchTheWatchedRun();
+      return;
+    }
+    const learnt = learnTheServer(base);
+    if (!watchId) return;
     addRunDependency("world");
-    discover().finally(() => removeRunDependency("world"));
+    learnt.then(fetchTheWatchedRun).finally(() => removeRunDependency("world"));
   }
 
   // ---- Sending a run ----
@@ -105,6 +132,7 @@ var OrvantisWorld = (function () {
   }
 
   function offer() {
+    overUnoffered = false;
     status.offered = true;
     const field = $("world-name");
     if (!nameEdited) field.value = typedName || rememberedName();
@@ -310,15 +338,16 @@ var OrvantisWorld = (function () {
     status,
     prepare,
     // ---- Called by the page ----
-    // A run begins: it is recorded when a server is known (and it is no
-    // run being watched).
+    // A run begins: it is recorded when a server is known or still asked
+    // (and it is no run being watched).
     recording() {
       sentBest = -1;
       typedName = "";
       nameEdited = false;
+      overUnoffered = false;
       status.offered = false;
       show("world-offer", false);
-      return !!server && !watchId;
+      return (!!server || asking) && !watchId;
     },
     // ---- Called by the program ----
     watchAsked: () => (watchId && status.watchReady ? WATCHED : ""),
@@ -326,9 +355,12 @@ var OrvantisWorld = (function () {
       if (status.sending) return;
       show("world-offer", false);
       status.offered = false;
+      overUnoffered = false;
     },
     gameOver(score, level) {
-      if (server && !watchId && score > sentBest) offer();
+      if (watchId || score <= sentBest) return;
+      if (server) offer();
+      else if (asking) overUnoffered = true;
     },
     nameEntered(name) {
       typedName = name;
