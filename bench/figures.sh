@@ -137,28 +137,27 @@ record_share=$(sed -n 's/^record_share=//p' "$work/game")
 record_kb_per_minute=$(sed -n 's/^record_kb_per_minute=//p' "$work/game")
 echo
 
+# Runs build/bench/PROGRAM, shows its lines but the one "KEY=VALUE" that
+# gives its figure, and sets `figure` to that value (empty without it).
+bench_figure() {
+  figure=""
+  if [ ! -x "$build/bench/$1" ]; then
+    echo "  not measured: $build/bench/$1 is missing"
+    return
+  fi
+  "$build/bench/$1" >"$work/$1"
+  grep -v "^$2=" "$work/$1" | sed 's/^/  /'
+  figure=$(sed -n "s/^$2=//p" "$work/$1")
+}
+
 echo "== Verdicts of a recorded five-minute game =="
-verdict_rate=""
-if [ -x "$build/bench/verdict_bench" ]; then
-  # Its line "verdicts_per_second=N" gives the figure.
-  "$build/bench/verdict_bench" >"$work/verdict"
-  grep -v '^verdicts_per_second=' "$work/verdict" | sed 's/^/  /'
-  verdict_rate=$(sed -n 's/^verdicts_per_second=//p' "$work/verdict")
-else
-  echo "  not measured: $build/bench/verdict_bench is missing"
-fi
+bench_figure verdict_bench verdicts_per_second
+verdict_rate=$figure
 echo
 
 echo "== Listing the kept runs (orvantis --runs) =="
-runs_listing=""
-if [ -x "$build/bench/run_list_bench" ]; then
-  # Its line "runs_listing_seconds=N" gives the figure.
-  "$build/bench/run_list_bench" >"$work/run_list"
-  grep -v '^runs_listing_seconds=' "$work/run_list" | sed 's/^/  /'
-  runs_listing=$(sed -n 's/^runs_listing_seconds=//p' "$work/run_list")
-else
-  echo "  not measured: $build/bench/run_list_bench is missing"
-fi
+bench_figure run_list_bench runs_listing_seconds
+runs_listing=$figure
 echo
 
 echo "== The browser build in headless chromium (bench/web_figures.py) =="
