@@ -886,6 +886,7 @@ LAYOUT_JS = """(() => {
                         return {left: r.left, top: r.top, right: r.right, bottom: r.bottom}; };
   const page = document.scrollingElement;
   return {screen: box('screen'), pad: box('pad'), buttons: box('buttons'), bar: box('bar'),
+          world: box('world'),
           width: innerWidth, height: innerHeight,
           scrolls: page.scrollHeight > innerHeight || page.scrollWidth > innerWidth,
           viewport: document.querySelector('meta[name=viewport]').content};
@@ -902,7 +903,10 @@ def inside(a, layout):
         a["bottom"] <= layout["height"] + 0.5
 
 
-def phone_layout(page, width, height, shots, name):
+def phone_layout(page, width, height, shots, name, parts=("screen", "pad", "buttons", "bar")):
+    """The page laid out on a phone's screen: nothing scrolls, `parts` are
+    on the screen, the controls and the picture (and the world hall of
+    fame's part, when among `parts`) do not overlap."""
     upright = height > width
     page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3,
               mobile=True, screenOrientation={"type": "portraitPrimary" if upright else "landscapePrimary",
@@ -913,12 +917,15 @@ def phone_layout(page, width, height, shots, name):
         page.screenshot(os.path.join(shots, "phone-%s.png" % name))
     screen = layout["screen"]
     check(not layout["scrolls"], "the page scrolls at %dx%d: %s" % (width, height, layout))
-    for part in ("screen", "pad", "buttons", "bar"):
+    for part in parts:
         check(inside(layout[part], layout), "the %s is off the screen at %dx%d: %s"
               % (part, width, height, layout))
     check(apart(layout["pad"], layout["buttons"]) and apart(layout["pad"], screen)
           and apart(layout["buttons"], screen), "the controls overlap at %dx%d: %s"
           % (width, height, layout))
+    if "world" in parts:
+        check(all(apart(layout["world"], layout[part]) for part in ("screen", "pad", "buttons", "bar")),
+              "the world hall of fame's part overlaps at %dx%d: %s" % (width, height, layout))
     shown = (screen["right"] - screen["left"], screen["bottom"] - screen["top"])
     check(abs(shown[0] / shown[1] - 4 / 3) < 0.02, "the picture is %s, not at 4:3" % (shown,))
     return layout, shown

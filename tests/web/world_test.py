@@ -19,6 +19,12 @@ events, against the real server of the build on a free loopback port
            the page gives up it says no error, offers nothing and keeps no
            recording. A game that ended before the server answered is
            offered once it does
+  phone    on a phone's touch screen, upright (390 x 844, and 390 x 664 as
+           its browser's bars leave it) and on its side, the offer and
+           then the watched run's buttons shown: nothing scrolls or
+           overlaps; upright at 390 x 844 the picture is as wide as the
+           screen, the offer below it and the controls below that. With
+           ORV_WEB_SCREENSHOTS set to a folder, the layouts are saved there
   none     served without a server (at the root of a plain web server),
            the page offers nothing of the world hall of fame and says no
            error; with ?server=URL of a server that allows no other
@@ -327,6 +333,47 @@ def nothing_without_a_server(browser, site, binary, game, work):
         plain.close()
 
 
+def on_a_phone(browser, server):
+    shots = os.environ.get("ORV_WEB_SCREENSHOTS")
+    page = browser.page()
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    run = page_checks.PageRun(page, server.url + "play/")
+    blank_hall_of_fame(run, server.url)
+    page.wait_for(WORLD % "server", 10, "the page to know its server")
+    page_checks.phone_layout(page, 390, 844, None, "world-portrait")
+    a_game_with_a_name(run, "Thumbs")
+    page.wait_for(WORLD % "offered", 10, "the offer to send the run")
+    every_part = ("screen", "pad", "buttons", "bar", "world")
+    layout, shown = page_checks.phone_layout(page, 390, 844, shots, "world-portrait", every_part)
+    check(shown[0] >= 389, "with the offer the upright picture is %s, not as wide as the screen"
+          % (shown,))
+    check(layout["world"]["top"] >= layout["screen"]["bottom"] and
+          min(layout["pad"]["top"], layout["buttons"]["top"]) >= layout["world"]["bottom"],
+          "upright the offer is not between the picture and the controls: %s" % layout)
+    # The same phone with its browser's bars, where the picture gives way;
+    # and on its side.
+    page_checks.phone_layout(page, 390, 664, shots, "world-portrait-bars", every_part)
+    page_checks.phone_layout(page, 844, 390, shots, "world-landscape", every_part)
+
+    # The watched run's buttons, upright, and where it stands at its end.
+    page_checks.phone_layout(page, 390, 844, None, "world-portrait")
+    click(page, "#world-send")
+    page.wait_for(WORLD % "rank", 30, "the server's answer")
+    page.navigate(page.evaluate(WORLD % "entry"))
+    page.wait_for("typeof OrvantisWorld !== 'undefined' && OrvantisWorld.status.watchReady", 20,
+                  "the run to watch to be fetched")
+    page.wait_for("Orvantis.status.frames > 0", 20, "the watched run's first frame")
+    click(page, "#world-watch [data-pace='4']")
+    page.wait_for(WORLD % "stands", 60, "where the watched run stands")
+    layout, shown = page_checks.phone_layout(page, 390, 844, shots, "world-portrait-watching",
+                                             ("screen", "bar", "world"))
+    check(shown[0] >= 389, "watching, the upright picture is %s, not as wide as the screen"
+          % (shown,))
+    check(layout["world"]["top"] >= layout["screen"]["bottom"],
+          "upright the watched run's buttons are not below the picture: %s" % layout)
+    check(console_errors(page) == [], "the page's errors: %s" % console_errors(page))
+
+
 def a_server_that_never_answers(browser, site):
     plain = devtools.SiteServer(site)
     try:
@@ -403,7 +450,7 @@ def a_late_answer(page, run):
         late.close()
 
 
-CHECKS = {"send", "silent", "none"}
+CHECKS = {"send", "silent", "phone", "none"}
 
 
 def main():
@@ -425,9 +472,9 @@ def main():
     work = tempfile.mkdtemp(prefix="orv-world-")
     server = None
     try:
-        if name == "send":
+        if name in ("send", "phone"):
             server = WorldServer(binary, game, site, work)
-            send_and_watch(browser, server)
+            (send_and_watch if name == "send" else on_a_phone)(browser, server)
         elif name == "silent":
             a_server_that_never_answers(browser, site)
         else:
