@@ -435,12 +435,22 @@ def a_late_answer(page, run):
     try:
         run.open("?server=" + late.url)
         check(late.asked.wait(10), "the page did not ask the server")
-        a_game_with_a_name(run, "Later")
+        # A game ended at once, well within the time the page waits.
+        time.sleep(max(0, 4 - (time.monotonic() - run.started)))
+        run.press("Space", " ", "the intro", wait=False)
+        run.press("Enter", "Enter", "the menu")
+        run.press("Space", " ", "the first message")
+        time.sleep(1)
+        run.press("Escape", "Escape", "the game", wait=False)
+        run.wait_for_key_wait("the name")
         check(not late.dropped.is_set(), "the page gave up on the server during the game")
         check(not page.evaluate(WORLD % "offered"), "an offer before the server answered")
         late.answer('{"entries": []}')
         page.wait_for(WORLD % "offered", 10, "the offer once the server answered")
         check(page.evaluate(WORLD % "server") == late.url, "the late server is not known")
+        run.type_name("Later")
+        run.press("Enter", "Enter", "the name")
+        run.wait_for_key_wait("the menu after the game")
         check(page.evaluate("document.getElementById('world-name').value") == "Later",
               "the name field does not hold the name typed into the game")
         check(page.evaluate(page_checks.read_file_js("/recording/orvantis.rec")) is not None,
