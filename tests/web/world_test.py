@@ -46,16 +46,10 @@ import threading
 import time
 import urllib.request
 
-SKIPPED = 77
-
-try:
-    import devtools
-    import browser_test as page_checks
-except ImportError as error:  # python3-websocket is missing
-    print("SKIPPED: the DevTools client needs Debian's python3-websocket (%s)" % error)
-    sys.exit(SKIPPED)
-
-check = page_checks.check
+import page_check  # exits as skipped without the DevTools client
+from page_check import check
+import browser_test as page_checks
+import devtools
 
 # The canvas's pixels as a short digest, to hold two screens to each other.
 CANVAS_DIGEST = """(() => {
@@ -91,6 +85,12 @@ class WorldServer:
     def close(self):
         self.process.terminate()
         self.process.wait(20)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self.close()
 
 
 class SilentServer:
@@ -375,15 +375,12 @@ def on_a_phone(browser, server):
 
 
 def a_server_that_never_answers(browser, site):
-    plain = devtools.SiteServer(site)
-    try:
+    with devtools.SiteServer(site) as plain:
         page = browser.page()
         run = page_checks.PageRun(page, plain.url)
         blank_hall_of_fame(run, plain.url)
         a_silent_server(page, run)
         a_late_answer(page, run)
-    finally:
-        plain.close()
 
 
 def a_silent_server(page, run):
@@ -460,43 +457,27 @@ def a_late_answer(page, run):
         late.close()
 
 
-CHECKS = {"send", "silent", "phone", "none"}
+# The checks against the server of the build, which serves the site, and
+# the others, given the site, the server's program, the game and a folder.
+SERVED_CHECKS = {"send": send_and_watch, "phone": on_a_phone}
+CHECKS = {
+    "silent": lambda browser, site, binary, game, work: a_server_that_never_answers(browser, site),
+    "none": nothing_without_a_server,
+}
 
 
-def main():
-    if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
-        print("usage: world_test.py SITE SERVER GAME CHECK\n  CHECK: " + " ".join(sorted(CHECKS)),
-              file=sys.stderr)
-        return 2
-    site, binary, game = (os.path.abspath(a) for a in sys.argv[1:4])
-    name = sys.argv[4]
-    if not os.path.exists(os.path.join(site, "orvantis.wasm")):
-        print("SKIPPED: the site is not built (scripts/web.sh builds it; it needs Debian's "
-              "emscripten): %s" % site)
-        return SKIPPED
-    try:
-        browser = devtools.Browser()
-    except devtools.BrowserUnavailable as reason:
-        print("SKIPPED: %s" % reason)
-        return SKIPPED
+def run(browser, site, binary, game, name):
     work = tempfile.mkdtemp(prefix="orv-world-")
-    server = None
     try:
-        if name in ("send", "phone"):
-            server = WorldServer(binary, game, site, work)
-            (send_and_watch if name == "send" else on_a_phone)(browser, server)
-        elif name == "silent":
-            a_server_that_never_answers(browser, site)
+        if name in SERVED_CHECKS:
+            with WorldServer(binary, game, site, work) as server:
+                SERVED_CHECKS[name](browser, server)
         else:
-            nothing_without_a_server(browser, site, binary, game, work)
+            CHECKS[name](browser, site, binary, game, work)
     finally:
-        browser.close()
-        if server:
-            server.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("%s: passed" % name)
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(page_check.main("world_test.py SITE SERVER GAME CHECK",
+                             [*SERVED_CHECKS, *CHECKS], run))
