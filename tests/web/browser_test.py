@@ -76,13 +76,9 @@ import sys
 import tempfile
 import time
 
-SKIPPED = 77
-
-try:
-    import devtools
-except ImportError as error:  # python3-websocket is missing
-    print("SKIPPED: the DevTools client needs Debian's python3-websocket (%s)" % error)
-    sys.exit(SKIPPED)
+import page_check  # exits as skipped without the DevTools client
+from page_check import Skipped, check
+import devtools
 
 # Seven blank names with score 0, as the game writes numbers: a game's
 # score, even 0, takes place 1.
@@ -106,10 +102,6 @@ def read_file_js(path):
     return ("(() => { try { const b = FS.readFile(%r); let s = '';"
             " for (const x of b) s += String.fromCharCode(x); return btoa(s); }"
             " catch (e) { return null; } })()" % path)
-
-
-class Skipped(Exception):
-    """A check that cannot run here, and why."""
 
 
 class PageRun:
@@ -150,11 +142,6 @@ class PageRun:
                 self.page.key("ShiftLeft", "Shift", False)
             else:
                 self.page.press(code, c)
-
-
-def check(condition, message):
-    if not condition:
-        raise AssertionError(message)
 
 
 def loading_screen(run):
@@ -886,6 +873,7 @@ LAYOUT_JS = """(() => {
                         return {left: r.left, top: r.top, right: r.right, bottom: r.bottom}; };
   const page = document.scrollingElement;
   return {screen: box('screen'), pad: box('pad'), buttons: box('buttons'), bar: box('bar'),
+          world: box('world'),
           width: innerWidth, height: innerHeight,
           scrolls: page.scrollHeight > innerHeight || page.scrollWidth > innerWidth,
           viewport: document.querySelector('meta[name=viewport]').content};
@@ -902,7 +890,10 @@ def inside(a, layout):
         a["bottom"] <= layout["height"] + 0.5
 
 
-def phone_layout(page, width, height, shots, name):
+def phone_layout(page, width, height, shots, name, parts=("screen", "pad", "buttons", "bar")):
+    """The page laid out on a phone's screen: nothing scrolls, `parts` are
+    on the screen, the controls and the picture (and the world hall of
+    fame's part, when among `parts`) do not overlap."""
     upright = height > width
     page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=3,
               mobile=True, screenOrientation={"type": "portraitPrimary" if upright else "landscapePrimary",
@@ -913,12 +904,15 @@ def phone_layout(page, width, height, shots, name):
         page.screenshot(os.path.join(shots, "phone-%s.png" % name))
     screen = layout["screen"]
     check(not layout["scrolls"], "the page scrolls at %dx%d: %s" % (width, height, layout))
-    for part in ("screen", "pad", "buttons", "bar"):
+    for part in parts:
         check(inside(layout[part], layout), "the %s is off the screen at %dx%d: %s"
               % (part, width, height, layout))
     check(apart(layout["pad"], layout["buttons"]) and apart(layout["pad"], screen)
           and apart(layout["buttons"], screen), "the controls overlap at %dx%d: %s"
           % (width, height, layout))
+    if "world" in parts:
+        check(all(apart(layout["world"], layout[part]) for part in ("screen", "pad", "buttons", "bar")),
+              "the world hall of fame's part overlaps at %dx%d: %s" % (width, height, layout))
     shown = (screen["right"] - screen["left"], screen["bottom"] - screen["top"])
     check(abs(shown[0] / shown[1] - 4 / 3) < 0.02, "the picture is %s, not at 4:3" % (shown,))
     return layout, shown
@@ -1000,43 +994,23 @@ SITE_COPY_CHECKS = {
 ISOLATED_CHECKS = {"sound_isolated"}
 
 
-def main():
-    if len(sys.argv) != 5 or sys.argv[4] not in {**CHECKS, **SITE_COPY_CHECKS}:
-        print("usage: browser_test.py SITE NATIVE_ORVANTIS SHIPPED_DATA CHECK\n"
-              "  CHECK: " + " ".join([*CHECKS, *SITE_COPY_CHECKS]), file=sys.stderr)
-        return 2
-    site, native, data = (os.path.abspath(a) for a in sys.argv[1:4])
-    name = sys.argv[4]
-    if not os.path.exists(os.path.join(site, "orvantis.wasm")):
-        print("SKIPPED: the site is not built (scripts/web.sh builds it; it needs Debian's "
-              "emscripten): %s" % site)
-        return SKIPPED
-    try:
-        browser = devtools.Browser()
-    except devtools.BrowserUnavailable as reason:
-        print("SKIPPED: %s" % reason)
-        return SKIPPED
+def run(browser, site, native, data, name):
     copy = None
     if name in SITE_COPY_CHECKS:
         copy = tempfile.mkdtemp(prefix="orv-web-site-")
         site = shutil.copytree(site, os.path.join(copy, "site"))
-    server = devtools.SiteServer(site, devtools.ISOLATED if name in ISOLATED_CHECKS else None)
     try:
-        if copy:
-            SITE_COPY_CHECKS[name](browser, server, site)
-        else:
-            CHECKS[name](browser, server.url, native, data)
-    except Skipped as reason:
-        print("SKIPPED: %s" % reason)
-        return SKIPPED
+        with devtools.SiteServer(site, devtools.ISOLATED if name in ISOLATED_CHECKS else None) \
+                as server:
+            if copy:
+                SITE_COPY_CHECKS[name](browser, server, site)
+            else:
+                CHECKS[name](browser, server.url, native, data)
     finally:
-        browser.close()
-        server.close()
         if copy:
             shutil.rmtree(copy, ignore_errors=True)
-    print("%s: passed" % name)
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(page_check.main("browser_test.py SITE NATIVE_ORVANTIS SHIPPED_DATA CHECK",
+                             [*CHECKS, *SITE_COPY_CHECKS], run))

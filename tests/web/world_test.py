@@ -19,6 +19,12 @@ events, against the real server of the build on a free loopback port
            the page gives up it says no error, offers nothing and keeps no
            recording. A game that ended before the server answered is
            offered once it does
+  phone    on a phone's touch screen, upright (390 x 844, and 390 x 664 as
+           its browser's bars leave it) and on its side, the offer and
+           then the watched run's buttons shown: nothing scrolls or
+           overlaps; upright at 390 x 844 the picture is as wide as the
+           screen, the offer below it and the controls below that. With
+           ORV_WEB_SCREENSHOTS set to a folder, the layouts are saved there
   none     served without a server (at the root of a plain web server),
            the page offers nothing of the world hall of fame and says no
            error; with ?server=URL of a server that allows no other
@@ -40,16 +46,10 @@ import threading
 import time
 import urllib.request
 
-SKIPPED = 77
-
-try:
-    import devtools
-    import browser_test as page_checks
-except ImportError as error:  # python3-websocket is missing
-    print("SKIPPED: the DevTools client needs Debian's python3-websocket (%s)" % error)
-    sys.exit(SKIPPED)
-
-check = page_checks.check
+import page_check  # exits as skipped without the DevTools client
+from page_check import check
+import browser_test as page_checks
+import devtools
 
 # The canvas's pixels as a short digest, to hold two screens to each other.
 CANVAS_DIGEST = """(() => {
@@ -85,6 +85,12 @@ class WorldServer:
     def close(self):
         self.process.terminate()
         self.process.wait(20)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *error):
+        self.close()
 
 
 class SilentServer:
@@ -327,16 +333,54 @@ def nothing_without_a_server(browser, site, binary, game, work):
         plain.close()
 
 
+def on_a_phone(browser, server):
+    shots = os.environ.get("ORV_WEB_SCREENSHOTS")
+    page = browser.page()
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    run = page_checks.PageRun(page, server.url + "play/")
+    blank_hall_of_fame(run, server.url)
+    page.wait_for(WORLD % "server", 10, "the page to know its server")
+    page_checks.phone_layout(page, 390, 844, None, "world-portrait")
+    a_game_with_a_name(run, "Thumbs")
+    page.wait_for(WORLD % "offered", 10, "the offer to send the run")
+    every_part = ("screen", "pad", "buttons", "bar", "world")
+    layout, shown = page_checks.phone_layout(page, 390, 844, shots, "world-portrait", every_part)
+    check(shown[0] >= 389, "with the offer the upright picture is %s, not as wide as the screen"
+          % (shown,))
+    check(layout["world"]["top"] >= layout["screen"]["bottom"] and
+          min(layout["pad"]["top"], layout["buttons"]["top"]) >= layout["world"]["bottom"],
+          "upright the offer is not between the picture and the controls: %s" % layout)
+    # The same phone with its browser's bars, where the picture gives way;
+    # and on its side.
+    page_checks.phone_layout(page, 390, 664, shots, "world-portrait-bars", every_part)
+    page_checks.phone_layout(page, 844, 390, shots, "world-landscape", every_part)
+
+    # The watched run's buttons, upright, and where it stands at its end.
+    page_checks.phone_layout(page, 390, 844, None, "world-portrait")
+    click(page, "#world-send")
+    page.wait_for(WORLD % "rank", 30, "the server's answer")
+    page.navigate(page.evaluate(WORLD % "entry"))
+    page.wait_for("typeof OrvantisWorld !== 'undefined' && OrvantisWorld.status.watchReady", 20,
+                  "the run to watch to be fetched")
+    page.wait_for("Orvantis.status.frames > 0", 20, "the watched run's first frame")
+    click(page, "#world-watch [data-pace='4']")
+    page.wait_for(WORLD % "stands", 60, "where the watched run stands")
+    layout, shown = page_checks.phone_layout(page, 390, 844, shots, "world-portrait-watching",
+                                             ("screen", "bar", "world"))
+    check(shown[0] >= 389, "watching, the upright picture is %s, not as wide as the screen"
+          % (shown,))
+    check(layout["world"]["top"] >= layout["screen"]["bottom"],
+          "upright the watched run's buttons are not below the picture: %s" % layout)
+    check(console_errors(page) == [], "the page's errors: %s" % console_errors(page))
+
+
 def a_server_that_never_answers(browser, site):
-    plain = devtools.SiteServer(site)
-    try:
+    with devtools.SiteServer(site) as plain:
         page = browser.page()
         run = page_checks.PageRun(page, plain.url)
         blank_hall_of_fame(run, plain.url)
         a_silent_server(page, run)
         a_late_answer(page, run)
-    finally:
-        plain.close()
 
 
 def a_silent_server(page, run):
@@ -388,12 +432,22 @@ def a_late_answer(page, run):
     try:
         run.open("?server=" + late.url)
         check(late.asked.wait(10), "the page did not ask the server")
-        a_game_with_a_name(run, "Later")
+        # A game ended at once, well within the time the page waits.
+        time.sleep(max(0, 4 - (time.monotonic() - run.started)))
+        run.press("Space", " ", "the intro", wait=False)
+        run.press("Enter", "Enter", "the menu")
+        run.press("Space", " ", "the first message")
+        time.sleep(1)
+        run.press("Escape", "Escape", "the game", wait=False)
+        run.wait_for_key_wait("the name")
         check(not late.dropped.is_set(), "the page gave up on the server during the game")
         check(not page.evaluate(WORLD % "offered"), "an offer before the server answered")
         late.answer('{"entries": []}')
         page.wait_for(WORLD % "offered", 10, "the offer once the server answered")
         check(page.evaluate(WORLD % "server") == late.url, "the late server is not known")
+        run.type_name("Later")
+        run.press("Enter", "Enter", "the name")
+        run.wait_for_key_wait("the menu after the game")
         check(page.evaluate("document.getElementById('world-name').value") == "Later",
               "the name field does not hold the name typed into the game")
         check(page.evaluate(page_checks.read_file_js("/recording/orvantis.rec")) is not None,
@@ -403,43 +457,27 @@ def a_late_answer(page, run):
         late.close()
 
 
-CHECKS = {"send", "silent", "none"}
+# The checks against the server of the build, which serves the site, and
+# the others, given the site, the server's program, the game and a folder.
+SERVED_CHECKS = {"send": send_and_watch, "phone": on_a_phone}
+CHECKS = {
+    "silent": lambda browser, site, binary, game, work: a_server_that_never_answers(browser, site),
+    "none": nothing_without_a_server,
+}
 
 
-def main():
-    if len(sys.argv) != 5 or sys.argv[4] not in CHECKS:
-        print("usage: world_test.py SITE SERVER GAME CHECK\n  CHECK: " + " ".join(sorted(CHECKS)),
-              file=sys.stderr)
-        return 2
-    site, binary, game = (os.path.abspath(a) for a in sys.argv[1:4])
-    name = sys.argv[4]
-    if not os.path.exists(os.path.join(site, "orvantis.wasm")):
-        print("SKIPPED: the site is not built (scripts/web.sh builds it; it needs Debian's "
-              "emscripten): %s" % site)
-        return SKIPPED
-    try:
-        browser = devtools.Browser()
-    except devtools.BrowserUnavailable as reason:
-        print("SKIPPED: %s" % reason)
-        return SKIPPED
+def run(browser, site, binary, game, name):
     work = tempfile.mkdtemp(prefix="orv-world-")
-    server = None
     try:
-        if name == "send":
-            server = WorldServer(binary, game, site, work)
-            send_and_watch(browser, server)
-        elif name == "silent":
-            a_server_that_never_answers(browser, site)
+        if name in SERVED_CHECKS:
+            with WorldServer(binary, game, site, work) as server:
+                SERVED_CHECKS[name](browser, server)
         else:
-            nothing_without_a_server(browser, site, binary, game, work)
+            CHECKS[name](browser, site, binary, game, work)
     finally:
-        browser.close()
-        if server:
-            server.close()
         shutil.rmtree(work, ignore_errors=True)
-    print("%s: passed" % name)
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(page_check.main("world_test.py SITE SERVER GAME CHECK",
+                             [*SERVED_CHECKS, *CHECKS], run))

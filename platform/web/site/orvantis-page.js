@@ -105,16 +105,18 @@ var Orvantis = (function () {
   }
 
   // The picture at 4:3 as large as the room allows: beside the touch
-  // controls on a wide screen, as wide as the screen above them on a tall
-  // one (the page's style lays them out so).
+  // controls on a wide screen, as wide as the screen above them and the
+  // world hall of fame's part on a tall one (the page's style lays them
+  // out so).
   function fit() {
     const stage = $("stage");
     let w, h;
     if (innerHeight > innerWidth) {
       const controls = Math.max(0, ...Array.from(document.querySelectorAll("#stage > .touch"),
                                                  (part) => part.hidden ? 0 : part.offsetHeight));
+      const world = $("world");
       w = stage.clientWidth;
-      h = stage.clientHeight - controls;
+      h = stage.clientHeight - controls - (world.hidden ? 0 : world.offsetHeight);
     } else {
       const box = $("screen-box");
       w = box.clientWidth;
