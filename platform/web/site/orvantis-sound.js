@@ -49,7 +49,12 @@ var OrvantisSound = (function () {
     if (audio) return audio;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return null;
-    audio = new Context({ latencyHint: "interactive" });
+    // The smallest buffers ("interactive") let the browser's audio service,
+    // whose thread to the sound server is not real-time, drop a block now
+    // and then when every core is busy (5 gaps in 3 minutes of tunes);
+    // 15 ms gave none and a key's sound about 10 ms later, still well
+    // within the latency the browser reports.
+    audio = new Context({ latencyHint: 0.015 });
     audio.addEventListener("statechange", () => {
       if (audio.state !== "running" || status.allowed) return;
       status.allowed = true;
