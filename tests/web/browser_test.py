@@ -935,6 +935,13 @@ def phone(page, url):
     check(min(layout["pad"]["top"], layout["buttons"]["top"]) >= layout["screen"]["bottom"],
           "the controls are not below the upright picture: %s" % layout)
     check("Tap to start" in notice(page), "the touch screen is not asked for a tap: %s" % notice(page))
+    # Narrower phones: the controls shrink to fit beside each other.
+    for width, height in ((360, 640), (320, 568)):
+        layout, shown = phone_layout(page, width, height, shots, "portrait-%d" % width)
+        check(shown[0] >= width - 1, "the upright picture is %s on a %d-wide screen" % (shown, width))
+        key = layout["pad"]["right"] - layout["pad"]["left"]
+        check(key >= 3 * 44, "the D-pad is only %.0f px wide on a %d-wide screen" % (key, width))
+    phone_layout(page, 390, 844, None, "portrait")
 
     # The first tap starts the sound, and the notice goes.
     time.sleep(max(0, 4 - (time.monotonic() - run.started)))
