@@ -546,9 +546,12 @@ def plays_keeps_and_replays(browser, url, native, data):
 LISTEN_JS = """(async () => {
   if (window.orvHeard) return true;
   const out = OrvantisSound.output();
+  // A stopped context's time is the start of the last block it rendered,
+  // whose message can come after a reset on a busy machine: only the
+  // blocks after it are counted.
   window.orvHeard = {loudest: 0, since: 0,
                      reset() { this.loudest = 0; this.since = out.context.currentTime; },
-                     take(time, m) { if (time >= this.since) this.loudest = Math.max(this.loudest, m); }};
+                     take(time, m) { if (time > this.since) this.loudest = Math.max(this.loudest, m); }};
   if (!out.context.audioWorklet) {
     const tap = out.context.createScriptProcessor(256, 1, 1);
     tap.onaudioprocess = (e) => {
