@@ -17,15 +17,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "bench/aiming_player.h"
+#include "bench/bench_folder.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine/replay.h"
-#include "tests/support/high_scores.h"
-#include "tests/support/shipped_files.h"
 
 int main(int argc, char** argv) {
   using namespace orv;
@@ -33,11 +31,7 @@ int main(int argc, char** argv) {
   const int replays = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const fs::path dir =
       fs::temp_directory_path() / ("orv-replay-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  CopyShippedFiles(dir);
-  fs::current_path(dir);
-  // A hall of fame that no game enters: no name to type.
-  std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
+  EnterBenchFolder(dir);
 
   AimingPlayerHost player;
   const std::optional<RecordedRun> run = RecordWholeRun(player, "run.rec", "replay_bench");

@@ -24,9 +24,8 @@
 #include <vector>
 
 #include "bench/aiming_player.h"
+#include "bench/bench_folder.h"
 #include "bench/processes.h"
-#include "tests/support/high_scores.h"
-#include "tests/support/shipped_files.h"
 
 namespace orv {
 namespace {
@@ -71,13 +70,8 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("orv-run-list-bench-" + std::to_string(::getpid()));
   const fs::path data = dir / "game", home = dir / "home";
   const fs::path kept = home / ".local/share/orvantis/runs";
-  fs::create_directories(data);
+  EnterBenchFolder(dir);
   fs::create_directories(kept);
-  CopyShippedFiles(data);
-  CopyShippedFiles(dir);
-  fs::current_path(dir);
-  // A hall of fame that no game enters: no name to type.
-  std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
 
   AimingPlayerHost player(true, kGameLength);
   if (!RecordWholeRun(player, "run.rec", "run_list_bench")) return 1;

@@ -18,14 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/verdict.h"
 #include "bench/aiming_player.h"
+#include "bench/bench_folder.h"
 #include "bench/processes.h"
-#include "tests/support/high_scores.h"
-#include "tests/support/shipped_files.h"
 
 namespace orv {
 namespace {
@@ -49,12 +47,7 @@ int main(int argc, char** argv) {
   const int verdicts = argc > 1 ? std::max(1, std::atoi(argv[1])) : 40;
   const fs::path dir =
       fs::temp_directory_path() / ("orv-verdict-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir / "game");
-  CopyShippedFiles(dir / "game");
-  CopyShippedFiles(dir);
-  fs::current_path(dir);
-  // A hall of fame that no game enters: no name to type.
-  std::ofstream("highscre.dat", std::ios::binary) << BlankNamesHighScores(32767);
+  EnterBenchFolder(dir);
 
   AimingPlayerHost player(true, kGameLength);
   if (!RecordWholeRun(player, "run.rec", "verdict_bench")) return 1;
