@@ -189,15 +189,21 @@ def blank_hall_of_fame(run, url):
     run.open()
 
 
-def a_game_with_a_name(run, name):
-    """From a page just opened: the intro skipped, a game ended with Esc,
-    `name` typed into the game's hall of fame, the menu waiting."""
+def a_game_ended(run, seconds):
+    """From a page just opened: the intro skipped, a game played for
+    `seconds` and ended with Esc."""
     time.sleep(max(0, 4 - (time.monotonic() - run.started)))
     run.press("Space", " ", "the intro", wait=False)
     run.press("Enter", "Enter", "the menu")
     run.press("Space", " ", "the first message")
-    time.sleep(3)
+    time.sleep(seconds)
     run.press("Escape", "Escape", "the game", wait=False)
+
+
+def a_game_with_a_name(run, name):
+    """From a page just opened: a game ended with Esc, `name` typed into
+    the game's hall of fame, the menu waiting."""
+    a_game_ended(run, 3)
     run.type_name(name)
     run.press("Enter", "Enter", "the name")
     run.wait_for_key_wait("the menu after the game")
@@ -433,12 +439,7 @@ def a_late_answer(page, run):
         run.open("?server=" + late.url)
         check(late.asked.wait(10), "the page did not ask the server")
         # A game ended at once, well within the time the page waits.
-        time.sleep(max(0, 4 - (time.monotonic() - run.started)))
-        run.press("Space", " ", "the intro", wait=False)
-        run.press("Enter", "Enter", "the menu")
-        run.press("Space", " ", "the first message")
-        time.sleep(1)
-        run.press("Escape", "Escape", "the game", wait=False)
+        a_game_ended(run, 1)
         run.wait_for_key_wait("the name")
         check(not late.dropped.is_set(), "the page gave up on the server during the game")
         check(not page.evaluate(WORLD % "offered"), "an offer before the server answered")
