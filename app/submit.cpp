@@ -149,7 +149,7 @@ SubmitOutcome SubmitRun(const Submission& submission) {
     outcome.status = kSubmitRefused;
     outcome.err = "the server refused the run: " + (reason.empty() ? "it says only " + status : reason);
     return outcome;
-  } else if (answer.status == 429 || answer.status == 503 || answer.status >= 500) {
+  } else if (answer.status == 429 || answer.status >= 500) {
     outcome.status = kSubmitBusy;
     outcome.err = "the server cannot take the run now: " + (reason.empty() ? "it says only " + status : reason);
     return outcome;
